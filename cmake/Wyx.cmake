@@ -1,0 +1,86 @@
+# Build helpers shared by every area of the tree.
+
+set(WYX_COMPILE_OPTIONS -Wall -Wextra)
+if(WYX_WERROR)
+  list(APPEND WYX_COMPILE_OPTIONS -Werror)
+endif()
+
+if(WYX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(WYX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "WYX_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# wyx_library(<area> [QT] [DEPS libs...])
+# One static library per area: every .cpp/.h of the area's folder (recursively).
+# Code includes headers as "<area>/File.h".
+function(wyx_library area)
+  cmake_parse_arguments(A "QT" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  add_library(wyx_${area} STATIC ${srcs})
+  target_include_directories(wyx_${area} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(wyx_${area} PRIVATE ${WYX_COMPILE_OPTIONS})
+  target_link_libraries(wyx_${area} PUBLIC ${A_DEPS} Threads::Threads)
+  if(A_QT)
+    target_link_libraries(wyx_${area} PUBLIC Qt6::Widgets)
+  endif()
+endfunction()
+
+# wyx_program(<name> [DEPS libs...]): a program of the suite, from the folder's sources.
+function(wyx_program name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${WYX_COMPILE_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  install(TARGETS ${name} RUNTIME DESTINATION lib/zorvawyx)
+endfunction()
+
+# wyx_tests(<area> [DEPS libs...]): one GoogleTest program per test folder, every .cpp in it.
+# Tests find their fixtures through WYX_TEST_DATA (the folder's data/) and the built programs
+# through WYX_PROGRAM_DIR.
+function(wyx_tests area)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${area}_tests ${srcs})
+  target_compile_options(${area}_tests PRIVATE ${WYX_COMPILE_OPTIONS})
+  target_compile_definitions(${area}_tests PRIVATE
+    WYX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    WYX_PROGRAM_DIR="${WYX_PROGRAM_DIR}")
+  target_link_libraries(${area}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${area})
+endfunction()
+
+# wyx_fuzzer(<name> SOURCES files... DEPS libs... SEEDS dir)
+# A libFuzzer target, run by CTest for a short bounded time from its seed corpus.
+set(WYX_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
+function(wyx_fuzzer name)
+  cmake_parse_arguments(A "" "SEEDS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${name})
+  file(MAKE_DIRECTORY ${corpus})
+  add_test(NAME ${name}
+           COMMAND ${name} -max_total_time=${WYX_FUZZ_SECONDS} -rss_limit_mb=2048 -timeout=10
+                   ${corpus} ${A_SEEDS})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
+
+# wyx_benchmark(<name> SOURCES files... DEPS libs...)
+function(wyx_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${WYX_COMPILE_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()

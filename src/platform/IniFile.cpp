@@ -1,0 +1,183 @@
+// In-memory INI file with case-insensitive sections and keys.
+
+#include "platform/IniFile.h"
+
+#include <filesystem>
+
+#include "platform/Convert.h"
+#include "platform/MemoryStream.h"
+#include "platform/StringList.h"
+
+namespace wyx {
+
+TIniFile::TIniFile(std::string path) : path_(std::move(path))
+{
+    std::string bytes;
+    if (ReadFileBytes(path_, bytes))
+        SetText(bytes);
+}
+
+const TIniFile::Section* TIniFile::Find(std::string_view section) const
+{
+    for (const Section& s : sections_)
+        if (SameText(s.name, section))
+            return &s;
+    return nullptr;
+}
+
+TIniFile::Section& TIniFile::FindOrAdd(std::string_view section)
+{
+    for (Section& s : sections_)
+        if (SameText(s.name, section))
+            return s;
+    sections_.push_back(Section{std::string(section), {}});
+    return sections_.back();
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    if (const Section* s = Find(section))
+        for (const auto& [k, v] : s->values)
+            if (SameText(k, key))
+                return v;
+    return std::string(def);
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
+{
+    return StrToIntDef(ReadString(section, key, ""), def);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const
+{
+    return StrToFloatDef(ReadString(section, key, ""), def);
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
+{
+    Section& s = FindOrAdd(section);
+    for (auto& [k, v] : s.values)
+        if (SameText(k, key)) {
+            v = std::string(value);
+            return;
+        }
+    s.values.emplace_back(std::string(key), std::string(value));
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value)
+{
+    WriteString(section, key, IntToStr(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value)
+{
+    WriteString(section, key, FloatToStr(value));
+}
+
+bool TIniFile::SectionExists(std::string_view section) const
+{
+    return Find(section) != nullptr;
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
+{
+    if (const Section* s = Find(section))
+        for (const auto& kv : s->values)
+            if (SameText(kv.first, key))
+                return true;
+    return false;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const
+{
+    std::vector<std::string> out;
+    for (const Section& s : sections_)
+        out.push_back(s.name);
+    return out;
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const
+{
+    std::vector<std::string> out;
+    if (const Section* s = Find(section))
+        for (const auto& kv : s->values)
+            out.push_back(kv.first);
+    return out;
+}
+
+void TIniFile::EraseSection(std::string_view section)
+{
+    std::erase_if(sections_, [&](const Section& s) { return SameText(s.name, section); });
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key)
+{
+    for (Section& s : sections_)
+        if (SameText(s.name, section))
+            std::erase_if(s.values, [&](const auto& kv) { return SameText(kv.first, key); });
+}
+
+std::string TIniFile::Text() const
+{
+    std::string out;
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        if (i)
+            out += "\r\n";
+        out += "[" + sections_[i].name + "]\r\n";
+        for (const auto& [k, v] : sections_[i].values)
+            out += k + "=" + v + "\r\n";
+    }
+    return out;
+}
+
+void TIniFile::SetText(std::string_view text)
+{
+    sections_.clear();
+    TStringList lines;
+    lines.SetText(text);
+    Section* current = nullptr;
+    for (const std::string& raw : lines.Items()) {
+        std::string line = Trim(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            current = &FindOrAdd(line.substr(1, line.size() - 2));
+            continue;
+        }
+        if (!current)
+            continue;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = TrimRight(line.substr(0, eq));
+        std::string value = line.substr(eq + 1);
+        bool dup = false;
+        for (const auto& kv : current->values)
+            dup = dup || SameText(kv.first, key);
+        if (!dup)
+            current->values.emplace_back(std::move(key), std::move(value));
+    }
+}
+
+bool TIniFile::UpdateFile() const
+{
+    if (path_.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::path(path_).parent_path();
+    if (!dir.empty())
+        std::filesystem::create_directories(dir, ec);
+    return WriteFileBytesAtomic(path_, Text());
+}
+
+}  // namespace wyx

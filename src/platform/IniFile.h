@@ -1,0 +1,55 @@
+#pragma once
+// INI file held in memory (the platform's memory INI file): sections and keys compared without
+// case, order kept, written back with UpdateFile.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wyx {
+
+class TIniFile {
+public:
+    TIniFile() = default;
+    // Reads the file if it exists; a missing file is an empty INI.
+    explicit TIniFile(std::string path);
+
+    const std::string& FileName() const { return path_; }
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    int ReadInteger(std::string_view section, std::string_view key, int def) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    double ReadFloat(std::string_view section, std::string_view key, double def) const;
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
+    void WriteFloat(std::string_view section, std::string_view key, double value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> ReadSections() const;
+    std::vector<std::string> ReadSection(std::string_view section) const;  // key names
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+    void Clear() { sections_.clear(); }
+
+    // Text form: "[section]" lines, then "key=value" lines, CR LF line ends.
+    std::string Text() const;
+    void SetText(std::string_view text);
+
+    // Writes to FileName() atomically (temporary file, then rename); creates the folder.
+    bool UpdateFile() const;
+
+private:
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> values;
+    };
+    const Section* Find(std::string_view section) const;
+    Section& FindOrAdd(std::string_view section);
+
+    std::string path_;
+    std::vector<Section> sections_;
+};
+
+}  // namespace wyx

@@ -1,0 +1,134 @@
+// Memory stream and whole-file reads and atomic writes.
+
+#include "platform/MemoryStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace wyx {
+
+void TMemoryStream::SetPosition(int64_t pos)
+{
+    pos_ = std::clamp<int64_t>(pos, 0, Size());
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, Origin origin)
+{
+    int64_t base = origin == Origin::Beginning ? 0 : origin == Origin::Current ? pos_ : Size();
+    SetPosition(base + offset);
+    return pos_;
+}
+
+void TMemoryStream::SetSize(int64_t size)
+{
+    data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)), '\0');
+    SetPosition(pos_);
+}
+
+void TMemoryStream::Clear()
+{
+    data_.clear();
+    pos_ = 0;
+}
+
+size_t TMemoryStream::Read(void* buffer, size_t count)
+{
+    size_t avail = static_cast<size_t>(Size() - pos_);
+    size_t n = std::min(count, avail);
+    if (n)
+        std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += static_cast<int64_t>(n);
+    return n;
+}
+
+std::string TMemoryStream::ReadString(size_t count)
+{
+    size_t avail = static_cast<size_t>(Size() - pos_);
+    size_t n = std::min(count, avail);
+    std::string out = data_.substr(static_cast<size_t>(pos_), n);
+    pos_ += static_cast<int64_t>(n);
+    return out;
+}
+
+size_t TMemoryStream::Write(const void* buffer, size_t count)
+{
+    size_t end = static_cast<size_t>(pos_) + count;
+    if (end > data_.size())
+        data_.resize(end);
+    if (count)
+        std::memcpy(data_.data() + pos_, buffer, count);
+    pos_ = static_cast<int64_t>(end);
+    return count;
+}
+
+void TMemoryStream::Assign(std::string bytes)
+{
+    data_ = std::move(bytes);
+    pos_ = 0;
+}
+
+bool TMemoryStream::LoadFromFile(const std::string& path)
+{
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return false;
+    Assign(std::move(bytes));
+    return true;
+}
+
+bool TMemoryStream::SaveToFile(const std::string& path) const
+{
+    return WriteFileBytesAtomic(path, data_);
+}
+
+bool ReadFileBytes(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteFileBytesAtomic(const std::string& path, std::string_view bytes)
+{
+    std::string tmp = path + ".tmpXXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0)
+        return false;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0)
+        ok = false;
+    // mkstemp makes the file 0600: keep the mode of the file it replaces, or the usual 0644.
+    struct stat old {};
+    fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(tmp.c_str());
+    return ok;
+}
+
+}  // namespace wyx

@@ -1,0 +1,130 @@
+// Comma text, integer parsing, date arithmetic and INI files with the platform's semantics.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/Convert.h"
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
+#include "platform/MemoryStream.h"
+#include "platform/StringList.h"
+
+using namespace wyx;
+
+TEST(StringList, CommaTextRoundTrip)
+{
+    struct Case {
+        std::vector<std::string> items;
+        std::string text;
+    } cases[] = {
+        {{"a", "b", "c"}, "a,b,c"},
+        {{"a b", "c"}, "\"a b\",c"},
+        {{"say \"hi\"", ""}, "\"say \"\"hi\"\"\","},
+        {{"x,y"}, "\"x,y\""},
+        {{""}, "\"\""},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        TStringList l(c.items);
+        EXPECT_EQ(l.CommaText(), c.text);
+        TStringList back;
+        back.SetCommaText(c.text);
+        EXPECT_EQ(back.Items(), c.items) << c.text;
+    }
+}
+
+TEST(StringList, CommaTextSplitsAtBlanksAndKeepsTrailingEmpty)
+{
+    TStringList l;
+    l.SetCommaText(" one two,three,");
+    EXPECT_EQ(l.Items(), (std::vector<std::string>{"one", "two", "three", ""}));
+}
+
+TEST(StringList, TextAndValues)
+{
+    TStringList l;
+    l.SetText("a=1\r\nB=2\nc\r");
+    EXPECT_EQ(l.Count(), 3);
+    EXPECT_EQ(l.Value("b"), "2");
+    l.SetValue("a", "9");
+    l.SetValue("B", "");
+    EXPECT_EQ(l.Text(), "a=9\r\nc\r\n");
+    EXPECT_EQ(l.IndexOf("C"), 1);
+}
+
+TEST(Convert, Integers)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"0", true, 0},        {"-12", true, -12},   {" 42", true, 42},         {"$1F", true, 31},
+        {"0x10", true, 16},    {"2147483647", true, 2147483647},                {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0}, {"", false, 0},    {"12a", false, 0},         {"0x", false, 0},
+        {"1 ", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t v = 0;
+        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_THROW(StrToInt("x"), EConvertError);
+    EXPECT_EQ(IntToHex(0xAB, 4), "00AB");
+}
+
+TEST(Convert, FloatsUseAPoint)
+{
+    EXPECT_DOUBLE_EQ(StrToFloat("1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(StrToFloatDef("1,5", -1), -1);
+    EXPECT_EQ(FloatToStr(0.25), "0.25");
+}
+
+TEST(DateTime, EncodeDecode)
+{
+    EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_DOUBLE_EQ(EncodeDate(1900, 1, 1), 2.0);
+    EXPECT_DOUBLE_EQ(EncodeDate(2000, 1, 1), 36526.0);
+    TDateTime dt = EncodeDateTime(2024, 2, 29, 23, 59, 58, 999);
+    int y, mo, d, h, mi, s, ms;
+    DecodeDateTime(dt, y, mo, d, h, mi, s, ms);
+    EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s, ms}), (std::vector<int>{2024, 2, 29, 23, 59, 58, 999}));
+    EXPECT_EQ(EncodeDate(2023, 2, 29), 0.0);
+    EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 17)), 5);  // a Thursday
+}
+
+TEST(IniFile, ReadWriteAndUpdate)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("wyx_ini_" + std::to_string(::getpid()));
+    std::string path = (dir / "sub" / "s.ini").string();
+    {
+        TIniFile ini(path);
+        ini.WriteString("Server", "Port", "55555");
+        ini.WriteBool("Server", "Keep", true);
+        ini.WriteString("COM1", "Device", "/dev/pts/3");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadInteger("server", "port", 0), 55555);
+    EXPECT_TRUE(again.ReadBool("Server", "KEEP", false));
+    EXPECT_EQ(again.ReadSections(), (std::vector<std::string>{"Server", "COM1"}));
+    EXPECT_EQ(again.ReadString("COM1", "Missing", "def"), "def");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MemoryStream, ReadWriteSeek)
+{
+    TMemoryStream m;
+    m.Write(std::string("ab\0cd", 5));
+    EXPECT_EQ(m.Size(), 5);
+    m.SetPosition(1);
+    EXPECT_EQ(m.ReadString(10), std::string("b\0cd", 4));
+    m.Seek(-2, TMemoryStream::Origin::End);
+    m.Write("XYZ");
+    EXPECT_EQ(m.Bytes(), std::string("ab\0XYZ", 6));
+}
