@@ -3,16 +3,17 @@
 // integers, fixed '.' decimal separator for floats, ASCII-only case folding of byte strings.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/Exception.h"
 
 namespace wyx {
 
 // The platform's conversion failure (EConvertError).
-class EConvertError : public std::runtime_error {
+class EConvertError : public Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using Exception::Exception;
 };
 
 // Integer text: optional blanks, optional sign, then decimal digits or a hexadecimal number
