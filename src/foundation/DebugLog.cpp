@@ -1,0 +1,64 @@
+// Debug lines with elapsed-time stamps.
+
+#include "foundation/DebugLog.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace wyx {
+
+namespace {
+
+std::mutex& PreviousLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Time of the previous debug line; date-time zero before the first.
+TDateTime& Previous()
+{
+    static TDateTime previous = 0.0;
+    return previous;
+}
+
+}  // namespace
+
+std::string FormatElapsedTimeText(TDateTime now, TDateTime previous)
+{
+    int hour = 0, min = 0, sec = 0, msec = 0;
+    DecodeTime(now, hour, min, sec, msec);
+    TDateTime diff = now - previous;
+    if (!(diff > 0.0))
+        diff = 0.0;
+    int dh = 0, dm = 0, ds = 0, dms = 0;
+    DecodeTime(diff, dh, dm, ds, dms);  // keeps the time-of-day part only
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d:%d diff(%d:%d)", hour, min, sec, msec,
+                  dh * 3600 + dm * 60 + ds, dms);
+    return buf;
+}
+
+std::string ElapsedTimeText()
+{
+    TDateTime now = Now();
+    TDateTime previous;
+    {
+        std::lock_guard<std::mutex> guard(PreviousLock());
+        previous = Previous();
+        Previous() = now;
+    }
+    return FormatElapsedTimeText(now, previous);
+}
+
+void DebugLog(std::string_view message)
+{
+    std::string line = ElapsedTimeText();
+    line += ' ';
+    line += message;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace wyx

@@ -1,0 +1,79 @@
+// Escaping and unescaping byte strings.
+
+#include "foundation/HexEscape.h"
+
+namespace wyx {
+
+namespace {
+
+bool IsAlphanumericOrBlank(unsigned char b)
+{
+    return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+           (b >= 0x09 && b <= 0x0D) || b == 0x20;
+}
+
+// True when the mode escapes the byte; mode is one of TEscapeMode.
+bool Escapes(unsigned char b, int mode, std::string_view set)
+{
+    switch (mode) {
+    case emHighBytes: return b >= 0x80;
+    case emHighAndControl: return b >= 0x80 || b < 0x20;
+    case emAllButAlphanumeric: return !IsAlphanumericOrBlank(b);
+    case emAllButSet: return set.find(static_cast<char>(b)) == std::string_view::npos;
+    case emAllBytes: return 1;
+    default: return false;
+    }
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string EscapeBytes(std::string_view bytes, int mode, std::string_view set)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    if (mode < emHighBytes || mode > emAllBytes)
+        return out;
+    out.reserve(mode == emAllBytes ? bytes.size() * 3 : bytes.size());
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (Escapes(b, mode, set)) {
+            out += '\\';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string UnescapeHexString(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\\' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 3;
+        } else {
+            out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace wyx
