@@ -44,7 +44,18 @@ std::string EscapeBytes(std::string_view bytes, int mode, std::string_view set)
     std::string out;
     if (mode < emHighBytes || mode > emAllBytes)
         return out;
-    out.reserve(mode == emAllBytes ? bytes.size() * 3 : bytes.size());
+    if (mode == emAllBytes) {
+        out.resize(bytes.size() * 3);
+        char* dst = out.data();
+        for (char c : bytes) {
+            auto b = static_cast<unsigned char>(c);
+            *dst++ = '\\';
+            *dst++ = kHex[b >> 4];
+            *dst++ = kHex[b & 0xF];
+        }
+        return out;
+    }
+    out.reserve(bytes.size());
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
         if (Escapes(b, mode, set)) {
