@@ -193,8 +193,9 @@ TEST(WYXFilterLine, TypeCodesNamesAndNumbers)
         TWYXFilterLine line;
         line.SetType(c.name, c.num);
         EXPECT_EQ(line.GetFieldCode(), c.fieldCode == 0xFF ? 0 : c.fieldCode) << c.name << c.num;
-        if (c.fieldCode == 0xFF)
+        if (c.fieldCode == 0xFF) {
             EXPECT_EQ(line.Bytes(), (std::array<uint8_t, 4>{})) << c.name << c.num;
+        }
     }
 
     const struct {

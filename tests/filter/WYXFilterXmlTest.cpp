@@ -161,9 +161,10 @@ TEST(WYXFilterXml, ReaderFillsWhatIsThereAndKeepsDefaultsForTheRest)
          "<reserved>6</reserved><other>1</other><reserved>8</reserved></Extension>",
          [](const TWYXFilter& f) {
              EXPECT_EQ(f.Record[54], 2);
-             EXPECT_EQ(f.Record[55], 6);
-             EXPECT_EQ(f.Record[56], 0);
-             EXPECT_EQ(f.Record[57], 8);
+             EXPECT_EQ(f.Record[55], 0);  // position 1 is discard_from_start
+             EXPECT_EQ(f.Record[56], 6);
+             EXPECT_EQ(f.Record[57], 0);  // position 3 is another element
+             EXPECT_EQ(f.Record[58], 8);
          }},
         {"eleven lines give ten, sorted",
          [] {
