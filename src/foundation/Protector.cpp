@@ -17,6 +17,7 @@ namespace wyx {
 namespace {
 
 const char kInvalidSize[] = "Invalid file size!";
+const char kNoKey[] = "No key for the protected file.";
 
 uint16_t ContainerCrc(const std::string& bytes, size_t count)
 {
@@ -51,7 +52,7 @@ void TProtector::SaveToFile(const std::string& path, const std::string& text)
 {
     Reset();
     if (Key.empty())
-        throw Exception("No key for the protected file.");
+        throw Exception(kNoKey);
 
     std::string payload = UseTag == 1 ? Tag + "\r\n" + text : text;
     if (Compress == 1) {
@@ -95,7 +96,17 @@ void TProtector::SaveToFile(const std::string& path, const std::string& text)
 void TProtector::LoadFromFile(const std::string& path)
 {
     try {
-        Load(path);
+        Reset();
+        if (Key.empty())
+            throw Exception(kNoKey);
+        // The file is read whole: refuse one that no writer could have made before reading it.
+        std::error_code ec;
+        const uintmax_t fileSize = std::filesystem::file_size(path, ec);
+        if (!ec && fileSize > kProtectorMaxFileSize)
+            throw Exception(kInvalidSize);
+        TStreamString stream;
+        stream.LoadFromFile(path);
+        LoadFromBytes(stream.Stream.Bytes());
     } catch (const Exception& e) {
         Data.clear();
         Loaded = 0;
@@ -103,21 +114,11 @@ void TProtector::LoadFromFile(const std::string& path)
     }
 }
 
-void TProtector::Load(const std::string& path)
+void TProtector::LoadFromBytes(const std::string& bytes)
 {
     Reset();
     if (Key.empty())
-        throw Exception("No key for the protected file.");
-
-    // The file is read whole: refuse one that no writer could have made before reading it.
-    std::error_code ec;
-    const uintmax_t fileSize = std::filesystem::file_size(path, ec);
-    if (!ec && fileSize > kProtectorMaxFileSize)
-        throw Exception(kInvalidSize);
-
-    TStreamString stream;
-    stream.LoadFromFile(path);
-    const std::string& bytes = stream.Stream.Bytes();
+        throw Exception(kNoKey);
     const uint64_t size = bytes.size();
     if (size <= kProtectorMinFileSize || size > kProtectorMaxFileSize)
         throw Exception(kInvalidSize);

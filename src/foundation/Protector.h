@@ -24,6 +24,9 @@ public:
     // ("Invalid file size!", "Invalid CRC!", "Invalid compression data!"). A different tag
     // throws nothing: Loaded stays 0.
     void LoadFromFile(const std::string& path);
+    // The checks and decoding of LoadFromFile on a file's bytes already in memory; throws
+    // Exception with the bare reason.
+    void LoadFromBytes(const std::string& bytes);
 
     std::array<uint32_t, kProtectorHeaderWords> Header{};
     std::string Key;
@@ -35,7 +38,6 @@ public:
     uint8_t Compress = 0;
 
 private:
-    void Load(const std::string& path);
     void TakeTag();
 };
 

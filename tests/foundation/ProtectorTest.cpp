@@ -247,6 +247,13 @@ TEST_F(ProtectorTest, LoadFailures)
         EXPECT_EQ(LoadError(r, path), failed + c.error) << c.name;
         EXPECT_EQ(r.Loaded, 0) << c.name;
         EXPECT_EQ(r.Data, "") << c.name;
+        // In memory the same checks give the bare reason.
+        try {
+            r.LoadFromBytes(c.bytes);
+            ADD_FAILURE() << c.name;
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.error) << c.name;
+        }
     }
 
     TProtector r;
