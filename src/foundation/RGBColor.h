@@ -1,0 +1,22 @@
+#pragma once
+// A colour of four bytes: a leading byte (always 0 in use), red, green and blue.
+
+#include <cstdint>
+
+namespace wyx {
+
+class TRGBColor {
+public:
+    TRGBColor() = default;
+
+    void SetRGB(uint8_t red, uint8_t green, uint8_t blue, uint8_t leading = 0);
+    // The platform's colour value: red + green * 256 + blue * 65536 (the leading byte left out).
+    uint32_t ToColor() const;
+
+    uint8_t Leading = 0;
+    uint8_t Red = 0;
+    uint8_t Green = 0;
+    uint8_t Blue = 0;
+};
+
+}  // namespace wyx
