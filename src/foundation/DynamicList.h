@@ -11,12 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace wyx {
+#include "foundation/TextHelpers.h"
 
-namespace detail {
-// A fresh key of the given number of upper-case hexadecimal digits (4 or 8).
-std::string DrawListKey(int digits);
-}  // namespace detail
+namespace wyx {
 
 // One item of a TDynamicList: its key, fixed when the item is added, and the object (may be null).
 // Destroying a wrapper never destroys the object.
@@ -151,12 +148,12 @@ private:
     std::string FreshKey() const
     {
         for (int attempt = 0; attempt < 64; ++attempt) {
-            std::string key = detail::DrawListKey(4);
+            std::string key = RandomHexString(4);
             if (byKey_.find(key) == byKey_.end())
                 return key;
         }
         for (;;) {
-            std::string key = detail::DrawListKey(8);
+            std::string key = RandomHexString(8);
             if (byKey_.find(key) == byKey_.end())
                 return key;
         }

@@ -48,7 +48,7 @@ bool TXMLFile::LoadFromFile(const std::string& path)
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
         return false;
-    SplitXMLText(AnsiFromBomText(bytes), Lines);
+    SplitXMLText(BomTextToAnsi(bytes), Lines);
     LoadFromText(std::string());
     return true;
 }
