@@ -142,12 +142,13 @@ public:
     T* GetObject(uint32_t index) const { return index < items_.size() ? items_[index]->Object : nullptr; }
 
 private:
-    // Generated keys never repeat any key in the list. Four digits as long as a free one turns
-    // up quickly; once the four-digit keys run short, eight digits, so that filling a list with
-    // tens of thousands of items cannot loop for ever.
+    // Generated keys never repeat any key in the list. Four digits while at most half of them
+    // are taken (a free one turns up within two draws on average); beyond that eight digits, so
+    // that filling a list with tens of thousands of items cannot slow down or loop for ever.
     std::string FreshKey() const
     {
-        for (int attempt = 0; attempt < 64; ++attempt) {
+        const int attempts = byKey_.size() < 0x8000 ? 64 : 0;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
             std::string key = RandomHexString(4);
             if (byKey_.find(key) == byKey_.end())
                 return key;
