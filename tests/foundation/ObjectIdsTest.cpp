@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "foundation/DateStamps.h"
-#include "foundation/ObjectIds.h"
+#include "foundation/DateStamp.h"
+#include "foundation/ObjectId.h"
 
 using namespace wyx;
 
