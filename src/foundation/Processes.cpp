@@ -3,6 +3,7 @@
 #include "foundation/Processes.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,12 +11,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
 #include "foundation/Paths.h"
 #include "platform/Convert.h"
-#include "platform/MemoryStream.h"
 
 extern char** environ;
 
@@ -39,6 +40,45 @@ void ReapStartedPrograms()
                     g_started.end());
 }
 
+// Reads a small file of /proc without exceptions: the process may end while it is read.
+bool ReadProcFile(const std::string& path, std::string& out)
+{
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0 || out.size() > 65536)
+            break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+class TProcDir {
+public:
+    TProcDir() : dir_(::opendir("/proc")) {}
+    ~TProcDir()
+    {
+        if (dir_)
+            ::closedir(dir_);
+    }
+    TProcDir(const TProcDir&) = delete;
+    TProcDir& operator=(const TProcDir&) = delete;
+    DIR* Get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
+
 std::string BaseName(std::string_view path)
 {
     const size_t slash = path.rfind('/');
@@ -50,7 +90,7 @@ std::string BaseName(std::string_view path)
 std::string ProcessExeName(const std::string& dir)
 {
     std::string stat;
-    if (!ReadFileBytes(dir + "/stat", stat))
+    if (!ReadProcFile(dir + "/stat", stat))
         return {};
     const size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 2 >= stat.size())
@@ -69,7 +109,7 @@ std::string ProcessExeName(const std::string& dir)
         return BaseName(target);
     }
     std::string cmdline;
-    if (ReadFileBytes(dir + "/cmdline", cmdline) && !cmdline.empty())
+    if (ReadProcFile(dir + "/cmdline", cmdline) && !cmdline.empty())
         return BaseName(cmdline.substr(0, cmdline.find('\0')));
     const size_t open = stat.find('(');
     if (open == std::string::npos || open > close)
@@ -107,23 +147,22 @@ std::string FindInPath(const std::string& name)
 
 bool IsProcessRunning(std::string_view exeName)
 {
-    ReapStartedPrograms();
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return false;
-    const std::string wanted = UpperCase(exeName);
-    bool found = false;
-    while (dirent* e = ::readdir(proc)) {
-        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0])))
-            continue;
-        const std::string name = ProcessExeName(std::string("/proc/") + e->d_name);
-        if (!name.empty() && UpperCase(name).find(wanted) != std::string::npos) {
-            found = true;
-            break;
+    try {
+        ReapStartedPrograms();
+        TProcDir proc;
+        if (!proc.Get())
+            return false;
+        const std::string wanted = UpperCase(exeName);
+        while (dirent* e = ::readdir(proc.Get())) {
+            if (!std::isdigit(static_cast<unsigned char>(e->d_name[0])))
+                continue;
+            const std::string name = ProcessExeName(std::string("/proc/") + e->d_name);
+            if (!name.empty() && UpperCase(name).find(wanted) != std::string::npos)
+                return true;
         }
+    } catch (...) {
     }
-    ::closedir(proc);
-    return found;
+    return false;
 }
 
 bool StartProgram(const std::string& path, const std::vector<std::string>& args,
