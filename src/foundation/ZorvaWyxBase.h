@@ -113,7 +113,7 @@ class TZorvaWyxFileInfo {
 public:
     TZorvaWyxFileInfo();
     // Missing leaves take their defaults; a null node leaves everything unchanged.
-    void ReadFromNode(const TQVXMLNode* node);
+    void ReadFromNode(TQVXMLNode* node);
     const std::string& GetVersion() const { return Version; }
 
     std::string Version;
@@ -139,9 +139,9 @@ public:
     // source with it).
     bool LoadFromText(const std::string& text);
 
-    bool ReadValueList(const TQVXMLNode* node);
-    bool ReadValue(const TQVXMLNode* node);
-    bool ReadErrorList(const TQVXMLNode* node);
+    bool ReadValueList(TQVXMLNode* node);
+    bool ReadValue(TQVXMLNode* node);
+    bool ReadErrorList(TQVXMLNode* node);
 
     // The first definition whose ID text equals the key; null when there is none.
     const TZorvaWyxValue* FindValue(std::string_view idText) const;
