@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <unordered_map>
 
 #include "foundation/Dialogs.h"
+#include "foundation/Paths.h"
 #include "foundation/ZorvaWyxBase.h"
 #include "platform/Convert.h"
 
@@ -243,10 +243,7 @@ const _WyxParameterInfo& TWYXIdentifiers::UnknownName()
 
 std::string TWYXIdentifiers::DefaultFilePath()
 {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    std::string folder = ec ? std::string() : exe.parent_path().string() + "/";
-    return folder + std::string(kIdFileName);
+    return GetProgramDirectory() + std::string(kIdFileName);
 }
 
 TZorvaWyxBase& TWYXIdentifiers::GetBase()
