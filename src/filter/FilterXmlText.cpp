@@ -33,13 +33,23 @@ std::string Escape(std::string_view s, bool quote)
     return out;
 }
 
-void AppendText(const pugi::xml_node& node, std::string& out)
+// Walks the element's subtree in document order without recursion: the nesting of a file's
+// elements is not bounded.
+void AppendText(const pugi::xml_node& element, std::string& out)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += child.value();
-        else if (child.type() == pugi::node_element)
-            AppendText(child, out);
+    pugi::xml_node node = element.first_child();
+    while (node) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            out += node.value();
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && node != element && !node.next_sibling())
+            node = node.parent();
+        if (!node || node == element)
+            break;
+        node = node.next_sibling();
     }
 }
 

@@ -3,9 +3,9 @@
 #include "filter/WYXFilter.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "platform/Convert.h"
+#include "platform/Exception.h"
 
 namespace wyx {
 
@@ -87,7 +87,7 @@ int TWYXFilter::GetLineCount() const
 TWYXFilterLine TWYXFilter::GetLine(int index) const
 {
     if (index < 0 || index >= kMaxLines)
-        throw std::out_of_range("Invalid filter index in TWYXFilter::GetLine( index )");
+        throw Exception("Invalid filter index in TWYXFilter::GetLine( index )");
     TWYXFilterLine line;
     std::copy_n(Record.begin() + kLinesOffset + 4 * index, 4, line.Bytes().begin());
     return line;
@@ -150,7 +150,7 @@ void TWYXFilter::SetEndChars(int index, uint8_t c)
 uint8_t TWYXFilter::GetEndChars(int index) const
 {
     if (index < 0 || index >= kMaxEndChars)
-        throw std::out_of_range("TWYXFilter::GetEndChars(int Index) : Invalid Filter Endchar index");
+        throw Exception("TWYXFilter::GetEndChars(int Index) : Invalid Filter Endchar index");
     return Record[10 + index];
 }
 

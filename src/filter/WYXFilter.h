@@ -86,7 +86,7 @@ public:
 
     void AddLine(const TWYXFilterLine& line);
     void SortLines();
-    TWYXFilterLine GetLine(int index) const;  // throws std::out_of_range outside 0-9
+    TWYXFilterLine GetLine(int index) const;  // throws Exception outside 0-9
     int GetLineCount() const;                 // lines in use, never above 10
     int GetAddressLength() const;
 
@@ -98,7 +98,7 @@ public:
     void SetEndCharCount(uint8_t count);
     uint8_t GetEndCharCount() const { return Record[kEndCharCountByte]; }
     void SetEndChars(int index, uint8_t c);
-    uint8_t GetEndChars(int index) const;  // throws std::out_of_range outside 0-3
+    uint8_t GetEndChars(int index) const;  // throws Exception outside 0-3
     void SetMaxLen(uint16_t v) { SetWord(2, v); }
     uint16_t GetMaxLen() const { return GetWord(2); }
     void SetSendTo(uint16_t v) { SetWord(4, v); }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 #include "filter/WYXFilter.h"
+#include "platform/Exception.h"
 
 using namespace wyx;
 
@@ -101,7 +101,7 @@ TEST(WYXFilterRecord, GetLineIsBoundedByCapacityNotCount)
         try {
             f.GetLine(bad);
             ADD_FAILURE() << bad;
-        } catch (const std::out_of_range& e) {
+        } catch (const Exception& e) {
             EXPECT_STREQ(e.what(), "Invalid filter index in TWYXFilter::GetLine( index )");
         }
     }
@@ -170,7 +170,7 @@ TEST(WYXFilterRecord, EndCharactersAreBoundedToFour)
     EXPECT_EQ(f.Record[10], 0x0D);
     EXPECT_EQ(f.Record[13], 0x0A);
     EXPECT_EQ(f.Record[14], 0);
-    EXPECT_THROW(f.GetEndChars(4), std::out_of_range);
+    EXPECT_THROW(f.GetEndChars(4), Exception);
     // A count above four is stored as four, so the filter can always be written.
     f.SetEndCharCount(9);
     EXPECT_EQ(f.GetEndCharCount(), 4);
