@@ -127,25 +127,33 @@ bool TWYXFilterFile::LoadFromFile(const std::string& path)
         return false;
     }
 
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
-    if (!parsed) {
-        ReportBadFile(path, ParseErrorText(parsed));
-        return false;
-    }
-    bool result = false;
-    try {
-        result = LoadFromDocument(doc);
-    } catch (const std::exception& e) {
-        ReportBadFile(path, e.what());
-        return false;
-    }
-    if (!result) {
-        ReportBadFile(path, "It is not a packet filter file: its document element is not \"PacketFilterFile\".");
+    std::string reason;
+    if (!LoadFromFileBytes(bytes, reason)) {
+        ReportBadFile(path, reason);
         return false;
     }
     Path = path;
     return true;
+}
+
+bool TWYXFilterFile::LoadFromFileBytes(std::string_view bytes, std::string& reason)
+{
+    pugi::xml_document doc;
+    // The default options read no document type declaration into the tree and never load
+    // anything it names.
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default);
+    if (!parsed) {
+        reason = ParseErrorText(parsed);
+        return false;
+    }
+    try {
+        if (LoadFromDocument(doc))
+            return true;
+        reason = "It is not a packet filter file: its document element is not \"PacketFilterFile\".";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    return false;
 }
 
 bool TWYXFilterFile::LoadFromXML(const std::string& text)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "filter/WYXFilterSet.h"
@@ -42,6 +43,10 @@ public:
     // holds a bad value; no box when nothing exists at the path (or it is a folder). On true
     // Path is set. Sets read before an error stay in the object.
     bool LoadFromFile(const std::string& path);
+    // Reads the bytes of a filter file (UTF-8, or what a byte-order mark says) without telling
+    // anyone: false with the reason when they are not well-formed, not a filter file or hold a
+    // bad value.
+    bool LoadFromFileBytes(std::string_view bytes, std::string& reason);
     // Parses an 8-bit text and reads it. A text that is not well-formed throws Exception;
     // reading errors propagate (EConvertError). True when it held a "PacketFilterFile".
     bool LoadFromXML(const std::string& text);

@@ -126,7 +126,8 @@ TEST(WYXFilterFile, OtherLayoutsReadAndNeverExpandEntities)
     EXPECT_EQ(dialogs.Count(), 0u);
     EXPECT_EQ(file.SavedText, file.ToXMLText());
     EXPECT_EQ(file.Comment.find("root:"), std::string::npos);
-    EXPECT_EQ(file.Comment.substr(0, 17), "Line & <raw> \xE9\x80 ");
+    // An entity the document type declares is left as it stands, never fetched.
+    EXPECT_EQ(file.Comment, "Line & <raw> \xE9\x80 &xxe;");
     ASSERT_EQ(file.GetCount(), 2);
     const TWYXFilterSet* set = file.GetFilterSet(0);
     EXPECT_EQ(set->Name, "Hand \"made\"");

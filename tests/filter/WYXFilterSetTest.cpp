@@ -136,7 +136,7 @@ TEST(WYXFilterSet, TextFormThatHoldsNoSetOrFailsLeavesTheSetAsItWas)
         {"bad value", "<PacketFilterSet name=\"x\" format=\"byte\" entry=\"text\"><PacketFilter><Id>x</Id>"
                       "</PacketFilter></PacketFilterSet>", true},
         {"missing attribute", "<PacketFilterSet name=\"x\" format=\"byte\"></PacketFilterSet>", true},
-        {"closes the file early", "</PacketFilterFile><PacketFilterFile>", true},
+        {"closes the file early", "</PacketFilterFile><PacketFilterFile>", false},
     };
     for (const auto& c : cases) {
         TWYXFilterSet set;
@@ -232,7 +232,8 @@ TEST(WYXFilterSet, AddressesInTheSetsNotation)
         {wffByte, wfeDecimal, 0, 0xABCDEF, 7, "ABCDEF"},
         {wffByte, wfeDecimal, 0, 0, 2, ""},
         {wffByte, wfeDecimal, 0, 0xFFFFFFFF, 0, "4294967295"},
-        {wffAsciiHex, wfeDecimal, 4, 0x0F, 1, "000F"},
+        {wffAsciiHex, wfeDecimal, 4, 0x30303046, 1, "000F"},
+        {wffAsciiHex, wfeDecimal, 2, 0x30303046, 1, "0F"},
         {wffAsciiHex, wfeDecimal, 4, 0x00003141, 0, "26"},
         {wffAsciiHex, wfeDecimal, 4, 0x20314120, 1, "001A"},
         {wffAsciiHex, wfeDecimal, 4, 0x00005A5A, 0, "23130"},
