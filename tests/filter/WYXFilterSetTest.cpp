@@ -275,3 +275,19 @@ TEST(WYXFilterSet, AssignCopiesRecordsNamesAndIds)
     target.Assign(&target);
     EXPECT_EQ(target.GetCount(), 3);
 }
+
+TEST(WYXFilterSet, ReadingErrorKeepsWhatWasReadIncludingTheFailedFilter)
+{
+    TWYXFilterSet set;
+    AddFilterWithAddressLines(set, 0);
+    pugi::xml_document doc;
+    const pugi::xml_node element = ParseElement(
+        doc, "<PacketFilterSet name=\"n\" format=\"byte\" entry=\"text\"><PacketFilter><Id>2</Id></PacketFilter>"
+             "<PacketFilter><Id>3</Id><Header><max_len>-1</max_len></Header></PacketFilter>"
+             "<PacketFilter><Id>4</Id></PacketFilter></PacketFilterSet>");
+    EXPECT_THROW(set.LoadFromNode(element), EConvertError);
+    ASSERT_EQ(set.GetCount(), 3);
+    EXPECT_EQ(set.GetFilter(1)->GetId(), 2);
+    EXPECT_EQ(set.GetFilter(2)->GetId(), 3);
+    EXPECT_EQ(set.Entry, wfeText);
+}
