@@ -1,0 +1,201 @@
+// The TCP server layer on loopback: hooks, reads with time-outs, addresses, stopping and bindings.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/TcpServer.h"
+
+using namespace wyx;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A plain blocking client socket on 127.0.0.1.
+class Client {
+public:
+    explicit Client(uint16_t port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(port);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    ~Client() { Close(); }
+    bool Connected() const { return connected_; }
+    void Send(const std::string& s) { ASSERT_EQ(::send(fd_, s.data(), s.size(), MSG_NOSIGNAL), (ssize_t)s.size()); }
+    // Reads until text ends with the suffix or the time-out passes.
+    std::string ReadUntil(const std::string& suffix, std::chrono::milliseconds timeout = 3s)
+    {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (got_.size() >= suffix.size() && got_.compare(got_.size() - suffix.size(), suffix.size(), suffix) == 0)
+                break;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            char buf[256];
+            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) {
+                closed_ = true;
+                break;
+            }
+            got_.append(buf, n);
+        }
+        std::string out;
+        out.swap(got_);
+        return out;
+    }
+    bool WaitClosed(std::chrono::milliseconds timeout = 3s)
+    {
+        ReadUntil(std::string(1, '\0') + "never", timeout);
+        return closed_;
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+    std::string got_;
+};
+
+}  // namespace
+
+TEST(TcpServer, HooksEchoLinesAndReportAddresses)
+{
+    TTcpServer server;
+    std::atomic_bool closedSeen{false};
+    std::string peer, local;
+    server.SetOnConnect([&](TTcpConnection& c) {
+        c.WriteLn("hello " + c.LocalAddress());
+        peer = c.PeerAddress() + ":" + std::to_string(c.PeerPort());
+        local = std::to_string(c.LocalPort());
+    });
+    server.SetOnExecute([&](TTcpConnection& c) {
+        try {
+            for (;;)
+                c.WriteLn("echo " + c.ReadLn());
+        } catch (const ETcpClosed&) {
+            closedSeen = true;
+            throw;
+        }
+    });
+    std::string error;
+    uint16_t port = server.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(port, 0) << error;
+
+    Client client(port);
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.ReadUntil("\r\n"), "hello 127.0.0.1\r\n");
+    client.Send("one\r\ntw");
+    client.Send("o\n");
+    EXPECT_EQ(client.ReadUntil("echo two\r\n"), "echo one\r\necho two\r\n");
+    EXPECT_EQ(local, std::to_string(port));
+    EXPECT_EQ(peer.rfind("127.0.0.1:", 0), 0u);
+    client.Close();
+    for (int i = 0; i < 300 && !closedSeen; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(closedSeen);
+}
+
+TEST(TcpServer, ReadTimeoutAndConnectedState)
+{
+    TTcpServer server;
+    std::atomic_int stage{0};
+    server.SetOnExecute([&](TTcpConnection& c) {
+        uint8_t b = 0;
+        bool got = c.TryReadByte(b, 50);
+        c.SetReadTimeout(50);
+        bool threw = false;
+        try {
+            c.ReadByte();
+        } catch (const ETcpReadTimeout&) {
+            threw = true;
+        }
+        c.WriteLn(std::string(got ? "got" : "none") + (threw ? " timeout" : " no-timeout") +
+                  (c.Connected() ? " connected" : " gone"));
+        // Unread bytes before a close still count as connected; once read, the close shows.
+        while (c.Connected() && stage.load() == 0)
+            std::this_thread::sleep_for(5ms);
+        stage = c.Connected() ? 2 : 3;
+        c.Disconnect();
+    });
+    std::string error;
+    uint16_t port = server.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(port, 0);
+    Client client(port);
+    EXPECT_EQ(client.ReadUntil("\r\n"), "none timeout connected\r\n");
+    client.Close();
+    for (int i = 0; i < 300 && stage.load() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(stage.load(), 3);
+}
+
+TEST(TcpServer, StopUnblocksReadsAndJoinsEveryThread)
+{
+    TTcpServer server;
+    std::atomic_int ended{0};
+    server.SetOnExecute([&](TTcpConnection& c) {
+        try {
+            c.ReadByte();  // no time-out: only Stop ends it
+        } catch (const ETcpClosed&) {
+        }
+        ++ended;
+        c.Disconnect();
+    });
+    std::string error;
+    uint16_t port = server.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(port, 0);
+    Client a(port), b(port), c(port);
+    for (int i = 0; i < 300 && server.ConnectionCount() < 3; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server.ConnectionCount(), 3u);
+    auto start = std::chrono::steady_clock::now();
+    server.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(ended.load(), 3);
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_TRUE(a.WaitClosed());
+    EXPECT_TRUE(server.ListeningPorts().empty());
+    // A stopped server can listen again (settings reloaded).
+    EXPECT_NE(server.Listen("127.0.0.1", port, error), 0) << error;
+}
+
+TEST(TcpServer, FailingBindingAffectsOnlyItself)
+{
+    TTcpServer first;
+    std::string error;
+    uint16_t taken = first.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(taken, 0);
+
+    TTcpServer server;
+    server.SetOnConnect([](TTcpConnection& c) { c.WriteLn("up"); });
+    uint16_t good = server.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(good, 0);
+    EXPECT_EQ(server.Listen("127.0.0.1", taken, error), 0);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(server.Listen("no.such.address", 0, error), 0);
+    EXPECT_EQ(server.ListeningPorts(), std::vector<uint16_t>{good});
+    Client client(good);
+    EXPECT_EQ(client.ReadUntil("\r\n"), "up\r\n");
+
+    server.StopListening(good);
+    Client refused(good);
+    EXPECT_FALSE(refused.Connected());
+}
