@@ -151,7 +151,9 @@ TEST(TcpServer, StopUnblocksReadsAndJoinsEveryThread)
 {
     TTcpServer server;
     std::atomic_int ended{0};
+    std::atomic_int reading{0};
     server.SetOnExecute([&](TTcpConnection& c) {
+        ++reading;
         try {
             c.ReadByte();  // no time-out: only Stop ends it
         } catch (const ETcpClosed&) {
@@ -163,9 +165,10 @@ TEST(TcpServer, StopUnblocksReadsAndJoinsEveryThread)
     uint16_t port = server.Listen("127.0.0.1", 0, error);
     ASSERT_NE(port, 0);
     Client a(port), b(port), c(port);
-    for (int i = 0; i < 300 && server.ConnectionCount() < 3; ++i)
+    for (int i = 0; i < 300 && reading.load() < 3; ++i)
         std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(server.ConnectionCount(), 3u);
+    ASSERT_EQ(reading.load(), 3);
+    EXPECT_EQ(server.ConnectionCount(), 3u);
     auto start = std::chrono::steady_clock::now();
     server.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
