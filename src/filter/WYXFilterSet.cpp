@@ -101,8 +101,10 @@ std::string TWYXFilterSet::ToXMLText() const
     const char* entry = Entry == wfeHexadecimal ? "hexadecimal" : Entry == wfeText ? "text" : "decimal";
     std::string t = "\r\n";
     t += "<PacketFilterSet name=\"" + EscapeAttribute(Name) + "\" format=\"" + format + "\" entry=\"" + entry + "\">\r\n";
-    for (const auto& f : filters_)
-        t += f->ToXMLText() + "\r\n";
+    for (const auto& f : filters_) {
+        t += f->ToXMLText();
+        t += "\r\n";
+    }
     t += "\r\n";
     t += "</PacketFilterSet>\r\n";
     return t;

@@ -1,7 +1,7 @@
 // The "PacketFilter" element: written line by line, read back from a parsed element.
 
-#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "filter/FilterXmlText.h"
 #include "filter/WYXFilter.h"
@@ -13,16 +13,29 @@ using namespace filterxml;
 
 namespace {
 
-const std::string kEol = "\r\n";
-
-std::string Tag(int tabs, const std::string& name, const std::string& content)
+// The writer appends in place: a file of many filters is written in one growing string.
+void Tag(std::string& out, int tabs, std::string_view name, std::string_view content)
 {
-    return std::string(static_cast<size_t>(tabs), '\t') + "<" + name + ">" + content + "</" + name + ">" + kEol;
+    out.append(static_cast<size_t>(tabs), '\t');
+    out += '<';
+    out += name;
+    out += '>';
+    out += content;
+    out += "</";
+    out += name;
+    out += ">\r\n";
 }
 
-std::string Line(int tabs, const std::string& text)
+void Tag(std::string& out, int tabs, std::string_view name, int64_t number)
 {
-    return std::string(static_cast<size_t>(tabs), '\t') + text + kEol;
+    Tag(out, tabs, name, std::to_string(number));
+}
+
+void Line(std::string& out, int tabs, std::string_view text)
+{
+    out.append(static_cast<size_t>(tabs), '\t');
+    out += text;
+    out += "\r\n";
 }
 
 void ReadHeader(TWYXFilter& filter, const pugi::xml_node& header)
@@ -95,44 +108,45 @@ TWYXFilterLine ReadLine(const pugi::xml_node& element)
 std::string TWYXFilter::ToXMLText() const
 {
     std::string t;
-    t += Line(0, "<PacketFilter>");
-    t += Tag(1, "Name", EscapeText(name_));
-    t += Tag(1, "Id", std::to_string(id_));
-    t += Line(1, "<Metadata>");
-    t += Tag(2, "frame_length", std::to_string(FrameLength));
-    t += Line(1, "</Metadata>");
-    t += Line(1, "<Header>");
-    t += Line(2, "<attributes>");
+    t.reserve(1024);
+    Line(t, 0, "<PacketFilter>");
+    Tag(t, 1, "Name", EscapeText(name_));
+    Tag(t, 1, "Id", id_);
+    Line(t, 1, "<Metadata>");
+    Tag(t, 2, "frame_length", FrameLength);
+    Line(t, 1, "</Metadata>");
+    Line(t, 1, "<Header>");
+    Line(t, 2, "<attributes>");
     for (const TWYXFilterFlagEntry& e : kFilterFlagTable) {
         if (GetAttribute(e.bit))
-            t += Line(3, AttributeName(e.bit, 1));
+            Line(t, 3, AttributeName(e.bit, 1));
     }
-    t += Line(2, "</attributes>");
-    t += Tag(2, "max_len", std::to_string(GetMaxLen()));
-    t += Tag(2, "send_to", std::to_string(GetSendTo()));
-    t += Tag(2, "offset", std::to_string(GetOffset()));
-    t += Tag(2, "discard", std::to_string(GetDiscard()));
+    Line(t, 2, "</attributes>");
+    Tag(t, 2, "max_len", GetMaxLen());
+    Tag(t, 2, "send_to", GetSendTo());
+    Tag(t, 2, "offset", GetOffset());
+    Tag(t, 2, "discard", GetDiscard());
     // A raw record may claim more end characters than it holds; only four exist.
     const int endChars = GetEndCharCount() < kMaxEndChars ? GetEndCharCount() : kMaxEndChars;
     for (int i = 0; i < endChars; ++i)
-        t += Tag(2, "end_char", std::to_string(static_cast<int8_t>(GetEndChars(i))));
-    t += Line(1, "</Header>");
-    t += Line(1, "<Extension>");
-    t += Tag(2, "discard_from_start", std::to_string(GetDiscardFromStart()));
+        Tag(t, 2, "end_char", static_cast<int8_t>(GetEndChars(i)));
+    Line(t, 1, "</Header>");
+    Line(t, 1, "<Extension>");
+    Tag(t, 2, "discard_from_start", GetDiscardFromStart());
     for (int i = 1; i <= 9; ++i)
-        t += Tag(2, "reserved", std::to_string(Record[static_cast<size_t>(kExtensionOffset + i)]));
-    t += Line(1, "</Extension>");
+        Tag(t, 2, "reserved", Record[static_cast<size_t>(kExtensionOffset + i)]);
+    Line(t, 1, "</Extension>");
     for (int i = 0; i < GetLineCount(); ++i) {
         const TWYXFilterLine line = GetLine(i);
-        t += Line(1, "<Line type=\"" + line.GetTypeName() + "\" type_num=\"" + std::to_string(line.GetTypeNum()) + "\">");
-        t += Tag(2, "position", std::to_string(line.GetPosition()));
+        Line(t, 1, "<Line type=\"" + line.GetTypeName() + "\" type_num=\"" + std::to_string(line.GetTypeNum()) + "\">");
+        Tag(t, 2, "position", line.GetPosition());
         if (line.GetValueFlags() != 0)
-            t += Tag(2, "value", std::to_string(line.GetValue1()));
+            Tag(t, 2, "value", line.GetValue1());
         if (line.GetValueFlags() == 2)
-            t += Tag(2, "value", std::to_string(line.GetValue2()));
-        t += Line(1, "</Line>");
+            Tag(t, 2, "value", line.GetValue2());
+        Line(t, 1, "</Line>");
     }
-    t += Line(0, "</PacketFilter>");
+    Line(t, 0, "</PacketFilter>");
     return t;
 }
 
