@@ -359,18 +359,16 @@ std::string TWYXParameter::DiagnosticsText()
     };
     static constexpr Part kParts[3] = {{kIdRssi, 0, 3}, {kIdVoltage, 4, 2}, {kIdDiagThird, 6, 1}};
     std::string text;
-    for (const Part& part : kParts) {
+    for (size_t i = 0; i < 3; ++i) {
         TWYXParameter p;
-        p.SetID(part.id);
-        p.SetValueBytes(value_.substr(part.offset, part.length));
+        p.SetID(kParts[i].id);
+        p.SetValueBytes(value_.substr(kParts[i].offset, kParts[i].length));
         if (p.GetErrorCode() != WYX_PARAM_NO_ERROR)
             return {};
         const std::string t = p.GetValue();
         if (p.GetErrorCode() != WYX_PARAM_NO_ERROR)
             return {};
-        if (!text.empty() || part.id != kIdRssi)
-            text += ", ";
-        text += t;
+        text += (i > 0 ? ", " : "") + t;
     }
     return text;
 }

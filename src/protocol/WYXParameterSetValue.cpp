@@ -23,6 +23,7 @@ namespace {
 constexpr uint16_t kIdRssi = 0x1037;       // 1.55
 constexpr uint16_t kIdVoltage = 0x1021;    // 1.33
 constexpr uint16_t kIdDiagThird = 0x1039;  // 1.57
+constexpr uint16_t kIdRadioStatus = 0x108A;  // 1.138
 constexpr size_t kMaxSourceRouteItems = 17;
 constexpr size_t kMaxIdentifiers = 126;
 constexpr size_t kFilterNameField = 32;
@@ -79,6 +80,37 @@ bool ScanCInteger(const std::string& t, int64_t& out)
     if (*end != '\0')
         return false;
     out = v;
+    return true;
+}
+
+// The eight bytes of the combined radio status from the text that value-to-text shows for them.
+bool RadioStatusFromText(const std::string& t, std::string& bytes)
+{
+    int r = 0;
+    int s = 0;
+    int snr = 0;
+    unsigned volts = 0;
+    unsigned tenths = 0;
+    unsigned temp = 0;
+    unsigned power = 0;
+    int consumed = -1;
+    if (t.find('\0') != std::string::npos ||
+        std::sscanf(t.c_str(), "RSSI=%d dBm, Noise=%d dBm, SNR=%d dB, Voltage=%u.%1u V, Temp=%u C, TX Power=%u mW%n",
+                    &r, &s, &snr, &volts, &tenths, &temp, &power, &consumed) != 7 ||
+        consumed != static_cast<int>(t.size()))
+        return false;
+    if (r < -128 || r > 127 || s < -128 || s > 127 || snr != r - s || volts > 6553 ||
+        volts * 10 + tenths > 0xFFFF || temp > 0xFFFF || power > 0xFFFF)
+        return false;
+    bytes.clear();
+    bytes.push_back(static_cast<char>(r & 0xFF));
+    bytes.push_back(static_cast<char>(s & 0xFF));
+    bytes.push_back(static_cast<char>(((volts * 10 + tenths) >> 8) & 0xFF));
+    bytes.push_back(static_cast<char>((volts * 10 + tenths) & 0xFF));
+    bytes.push_back(static_cast<char>(temp >> 8));
+    bytes.push_back(static_cast<char>(temp & 0xFF));
+    bytes.push_back(static_cast<char>(power >> 8));
+    bytes.push_back(static_cast<char>(power & 0xFF));
     return true;
 }
 
@@ -400,6 +432,8 @@ TdWyxParameterError TWYXParameter::ConvertFromText(int type, const std::string& 
         const std::string name = t.substr(colon + 1);
         if (name.size() > kFilterNameField - 1)
             return WYX_PARAM_INCORRECT_LENGTH;
+        if (name.find('\0') != std::string::npos)
+            return WYX_PARAM_INVALID_VALUE;  // the zero byte ends the name
         AppendBe16(bytes, static_cast<uint32_t>(number));
         bytes += name;
         bytes.resize(2 + kFilterNameField, '\0');
@@ -441,6 +475,8 @@ TdWyxParameterError TWYXParameter::ConvertFromText(int type, const std::string& 
         return result;
     }
     case vtMixedString:
+        if (GetID() == kIdRadioStatus && RadioStatusFromText(t, bytes))
+            return WYX_PARAM_NO_ERROR;
         bytes = UnescapeHexString(t);
         if (bytes.size() > kMaxValueLength) {
             store = false;
