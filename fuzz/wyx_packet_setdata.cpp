@@ -4,19 +4,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/ZorvaWyxBase.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXPacket.h"
 
+namespace {
+
+// Two defined IDs; every other ID is unknown, which the codec must handle too.
+bool InstallDefinitions()
+{
+    auto base = std::make_unique<wyx::TZorvaWyxBase>();
+    const std::pair<const char*, int> ids[] = {{"1.256", wyx::vtUInt8}, {"1.257", wyx::vtString}};
+    for (const auto& [text, type] : ids) {
+        auto v = std::make_unique<wyx::TZorvaWyxValue>(text);
+        v->SetValueType(type);
+        v->SetDescription(text);
+        base->Values.push_back(std::move(v));
+    }
+    wyx::TWYXIdentifiers::UseDefinitions(std::move(base));
+    return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    // The ID file is not loaded here: every ID is unknown, which the codec must handle.
-    static const bool empty = (wyx::TWYXIdentifiers::UseDefinitions(std::make_unique<wyx::TZorvaWyxBase>()), true);
-    (void)empty;
+    static const bool installed = InstallDefinitions();
+    (void)installed;
     std::string s(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string original = s;
     wyx::TWYXPacket p;

@@ -120,7 +120,11 @@ void TWYXParameter::SetRawData(std::string_view raw)
         header_.assign(raw.substr(0, 3));
         value_.assign(raw.substr(3));
     }
-    GetValue();
+    // Only the error code matters here: the length rule and the layout's own check, without
+    // building the text.
+    const int type = CheckedType();
+    if (type >= 0 && !IsWellFormed(type))
+        error_ = WYX_PARAM_INCORRECT_LENGTH;
 }
 
 void TWYXParameter::SetID(uint16_t id)
@@ -229,20 +233,35 @@ std::string TWYXParameter::GetValueTypeName()
     return ValueTypeName(GetValueType());
 }
 
+int TWYXParameter::CheckedType()
+{
+    const int type = GetValueType();
+    const size_t l = GetValueLength();
+    if (value_.size() == l && LengthFits(type, l))
+        return type;
+    error_ = WYX_PARAM_INCORRECT_LENGTH;
+    return -1;
+}
+
 bool TWYXParameter::CheckLength()
 {
-    const size_t l = GetValueLength();
-    if (value_.size() == l && LengthFits(GetValueType(), l))
+    return CheckedType() >= 0;
+}
+
+// Layouts whose bytes say more than the length rule checks: a source route's entry count.
+bool TWYXParameter::IsWellFormed(int type) const
+{
+    if (type != vtSourceRoute)
         return true;
-    error_ = WYX_PARAM_INCORRECT_LENGTH;
-    return false;
+    const size_t l = value_.size();
+    return l >= 5 && l <= 40 && l == 2u * B(value_, 4) + 5u;
 }
 
 std::string TWYXParameter::GetValue()
 {
-    if (!CheckLength())
+    const int type = CheckedType();
+    if (type < 0)
         return {};
-    const int type = GetValueType();
     std::string text = ConvertToText(type);
     if (error_ != WYX_PARAM_NO_ERROR)
         return {};
@@ -284,13 +303,12 @@ std::string TWYXParameter::ConvertToText(int type)
     case vtVirtualRoute:
         return HexWidth(B(v, 0), 2) + ":" + HexWidth(Be32(v, 4), 8) + ":" + HexWidth(Be16(v, 8), 4);
     case vtSourceRoute: {
-        const size_t l = v.size();
-        if (l < 5 || l > 40 || l != 2u * B(v, 4) + 5u) {
+        if (!IsWellFormed(type)) {
             error_ = WYX_PARAM_INCORRECT_LENGTH;
             return {};
         }
         std::string text;
-        for (size_t i = 5; i < l; i += 2) {
+        for (size_t i = 5; i < v.size(); i += 2) {
             if (i > 5)
                 text += ",";
             text += HexWidth(Be16(v, i), 4);

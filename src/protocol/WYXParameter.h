@@ -82,6 +82,9 @@ public:
 private:
     void ClearError() { error_ = WYX_PARAM_NO_ERROR; }
     bool IsDefined() const;
+    // The value type when the length rule holds; -1 (and error 2) when it does not.
+    int CheckedType();
+    bool IsWellFormed(int type) const;
     std::string ConvertToText(int type);
     std::string DiagnosticsText();
     std::string MixedStringText();

@@ -103,10 +103,17 @@ std::unique_ptr<TWYXPacket> TWYXProtocol::GetPacket(bool& timedOut)
 {
     using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(queueLock_);
+    std::unique_ptr<TWYXPacket> packet;
+    if (!queue_.empty()) {
+        // Taken at once: no time has passed, so only a time-out of 0 or less has run out.
+        packet = std::move(queue_.front());
+        queue_.pop_front();
+        timedOut = timeout_ <= 0;
+        return packet;
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ > 0 ? timeout_ : 0);
     if (timeout_ > 0)
         queued_.wait_until(lock, deadline, [this] { return !queue_.empty(); });
-    std::unique_ptr<TWYXPacket> packet;
     if (!queue_.empty()) {
         packet = std::move(queue_.front());
         queue_.pop_front();

@@ -47,7 +47,7 @@ TEST_F(WYXParameterListTest, RefusedBytes)
 TEST_F(WYXParameterListTest, SameIdUpdatesTheFirstPlace)
 {
     list.Add(Bytes("03 11 00 01"));
-    list.Add(Bytes("05 11 01") + "ab");
+    list.Add(Bytes("04 11 01") + "ab");
     list.Add(Bytes("03 11 00 00"));
     ASSERT_EQ(list.Count(), 2u);
     ASSERT_EQ(taken.size(), 3u);
@@ -70,7 +70,7 @@ TEST_F(WYXParameterListTest, UpdateKeepsBytesThatHaveNoTextForm)
 TEST_F(WYXParameterListTest, RemoveAndClear)
 {
     list.Add(Bytes("03 11 00 01"));
-    list.Add(Bytes("05 11 01") + "ab");
+    list.Add(Bytes("04 11 01") + "ab");
     list.Remove("1.0256");
     EXPECT_EQ(list.GetStrings().Count(), 2);
     list.Remove("1.256");
