@@ -1,0 +1,143 @@
+#include "protocol/WYXConnection.h"
+
+#include "foundation/DebugLog.h"
+#include "foundation/HexEscape.h"
+#include "platform/Convert.h"
+#include "platform/StringList.h"
+#include "protocol/DataProtection.h"
+
+namespace wyx {
+
+namespace {
+
+constexpr std::string_view kPasswordKey = "Password";
+
+// Index of the first line that starts with key "=" (case-insensitive key), or -1.
+int FindKey(const TStringList& lines, std::string_view key)
+{
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::string& line = lines[i];
+        if (line.size() > key.size() && line[key.size()] == '=' &&
+            SameText(std::string_view(line).substr(0, key.size()), key))
+            return i;
+    }
+    return -1;
+}
+
+std::string TextValue(const TStringList& lines, std::string_view key)
+{
+    const int i = FindKey(lines, key);
+    return i < 0 ? std::string() : lines[i].substr(key.size() + 1);
+}
+
+int32_t IntValue(const TStringList& lines, std::string_view key, int32_t def)
+{
+    const int i = FindKey(lines, key);
+    return i < 0 ? def : StrToIntDef(TextValue(lines, key), def);
+}
+
+bool BoolValue(const TStringList& lines, std::string_view key)
+{
+    return IntValue(lines, key, 0) == 1;
+}
+
+}  // namespace
+
+TWYXConnection::TWYXConnection()
+{
+    SavedText = PlainText();
+}
+
+std::string TWYXConnection::Lines(std::string_view passwordValue) const
+{
+    std::string s;
+    auto line = [&s](std::string_view key, std::string_view value) {
+        s.append(key).append("=").append(value).append("\r\n");
+    };
+    line("ConnectionStyle", std::to_string(ConnectionStyle));
+    line("Address", Address);
+    line("IPPort", std::to_string(IPPort));
+    line("SerialPort", SerialPort);
+    line("SerialBPS", SerialBPS);
+    line("SerialSettings", SerialSettings);
+    line(kPasswordKey, passwordValue);
+    line("PasswordEnabled", PasswordEnabled ? "1" : "0");
+    line("Online", Online ? "1" : "0");
+    line("ConnectionMode", std::to_string(ConnectionMode));
+    line("Timeout", std::to_string(Timeout));
+    line("OnlineTimeout", std::to_string(OnlineTimeout));
+    return s;
+}
+
+std::string TWYXConnection::PlainText() const
+{
+    return EscapeBytes(Lines(Password), emAllBytes);
+}
+
+std::string TWYXConnection::ToText() const
+{
+    std::string sealed;
+    if (!Password.empty() && !ProtectUserData(Password, sealed)) {
+        // Never store the password in clear: without a key it is dropped from the stored form.
+        DebugLog("TWYXConnection: the password could not be protected and is not stored");
+        sealed.assign(kProtectedValuePrefix);
+    }
+    return EscapeBytes(Lines(sealed), emAllBytes);
+}
+
+void TWYXConnection::Load(std::string_view text)
+{
+    TStringList lines;
+    lines.SetText(UnescapeHexString(text));
+
+    ConnectionStyle = IntValue(lines, "ConnectionStyle", 0);
+    IPPort = IntValue(lines, "IPPort", 55555);
+    ConnectionMode = IntValue(lines, "ConnectionMode", 0);
+    Timeout = IntValue(lines, "Timeout", 3500);
+    OnlineTimeout = IntValue(lines, "OnlineTimeout", 11000);
+    PasswordEnabled = BoolValue(lines, "PasswordEnabled");
+    Online = BoolValue(lines, "Online");
+    Address = TextValue(lines, "Address");
+    SerialPort = TextValue(lines, "SerialPort");
+    SerialBPS = TextValue(lines, "SerialBPS");
+    SerialSettings = TextValue(lines, "SerialSettings");
+
+    const int pw = FindKey(lines, kPasswordKey);
+    Password.clear();
+    if (pw >= 0) {
+        const std::string stored = lines[pw].substr(kPasswordKey.size() + 1);
+        if (!IsProtectedValue(stored))
+            Password = stored;
+        else if (!UnprotectUserData(stored, Password))
+            Password.clear();
+        // The snapshot holds the password in plain, like the form it is compared with.
+        lines[pw] = lines[pw].substr(0, kPasswordKey.size() + 1) + Password;
+    }
+    SavedText = EscapeBytes(lines.Text(), emAllBytes);
+}
+
+std::string TWYXConnection::Save()
+{
+    SavedText = PlainText();
+    return ToText();
+}
+
+bool TWYXConnection::IsModified() const
+{
+    return PlainText() != SavedText;
+}
+
+bool TWYXConnection::IsValid() const
+{
+    return !Address.empty() && IPPort != 0 && (!SerialPort.empty() || ConnectionStyle == 2);
+}
+
+std::string TWYXConnection::GetDescription() const
+{
+    std::string s = Address + ":" + std::to_string(IPPort);
+    if (ConnectionStyle != 2 && !SerialPort.empty())
+        s += ":" + SerialPort + "," + SerialBPS + "," + SerialSettings;
+    return s;
+}
+
+}  // namespace wyx

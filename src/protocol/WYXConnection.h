@@ -1,0 +1,57 @@
+#pragma once
+// Settings of one way of reaching a modem network through the serial-port server, with their
+// escaped text form (twelve key lines) and the snapshot that tells whether they changed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wyx {
+
+// Transport of a comm module.
+enum TdCommCommandMode : int32_t {
+    ccmRaw = 0,   // binary packets
+    ccmText = 1,  // "wyx" text commands
+};
+
+class TWYXConnection {
+public:
+    TWYXConnection();
+
+    // The text form for storage: the password protected for this user.
+    std::string ToText() const;
+    // Reads the members from a text form (escaped or plain); see the load defaults below.
+    void Load(std::string_view text);
+    // Takes a new snapshot and returns ToText().
+    std::string Save();
+    bool IsModified() const;
+    bool IsValid() const;
+    // "localhost:55555:COM1,9600,8N1"
+    std::string GetDescription() const;
+
+    // Snapshot of the text form (password in plain); held in memory only, never logged.
+    std::string SavedText;
+    int32_t ConnectionStyle = 0;  // 0 local server (started on demand), 1 remote server, 2 raw port
+    TdCommCommandMode CommandMode = ccmText;
+    int32_t ConnectionMode = 0;   // 0 addressed requests; otherwise addresses 0
+    bool PasswordEnabled = false;
+    bool Online = false;
+    int32_t Timeout = 5000;
+    int32_t OnlineTimeout = 10000;
+    int32_t IPPort = 55555;
+    uint16_t OwnAddress = 1;
+    std::string Password;
+    std::string Address = "localhost";
+    std::string PasswordTrigger;
+    std::string SerialPort = "COM1";
+    std::string SerialBPS = "9600";
+    std::string SerialSettings = "8N1";
+
+private:
+    // The twelve lines, each with CR LF, with the given password value.
+    std::string Lines(std::string_view passwordValue) const;
+    // The snapshot form: the lines with the plain password, escaped.
+    std::string PlainText() const;
+};
+
+}  // namespace wyx

@@ -1,0 +1,226 @@
+#include "protocol/WYXOperations.h"
+
+#include "devices/MDeviceModel.h"
+#include "foundation/DebugLog.h"
+#include "foundation/WYXIds.h"
+#include "platform/Convert.h"
+#include "platform/Exception.h"
+
+namespace wyx {
+
+namespace {
+
+constexpr uint16_t kValueCountId = 0x0001;     // 0.1
+constexpr uint16_t kListCountId = 0x0002;      // 0.2
+constexpr uint16_t kFirstListId = 0x0003;      // 0.3
+constexpr uint16_t kLastListId = 0x0033;       // 0.51
+constexpr uint16_t kModelId = 0x1304;          // 1.772
+constexpr uint16_t kFirmwareId = 0x128A;       // 1.650
+constexpr uint16_t kSerialNumberId = 0x928C;   // 9.652
+constexpr uint16_t kVqSerialNumberId = 0x97A8; // 9.1960
+
+std::vector<std::string> Split(const std::string& text, char sep)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = text.find(sep, start);
+        parts.push_back(text.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos)
+            return parts;
+        start = p + 1;
+    }
+}
+
+bool IsCompatibleWithVq(const std::string& model)
+{
+    return TMDeviceModel::GetModel("ZORVAMAX VQ")->IsCompatible(model);
+}
+
+}  // namespace
+
+TWYXOperations::TWYXOperations(TWYXCommModule* comm) : comm_(comm)
+{
+    DebugLog("TWYXOperations(p_comm)");
+    if (comm_)
+        kept_ = *comm_;
+    Init();
+}
+
+TWYXOperations::TWYXOperations(TWYXCommModule* comm, const TWYXConnection* connection) : comm_(comm)
+{
+    DebugLog("TWYXOperations(p_comm, p_conn)");
+    if (comm_) {
+        kept_ = *comm_;
+        if (connection && connection->ConnectionMode == 1)
+            comm_->SetConnection(*connection);
+    }
+    Init();
+}
+
+void TWYXOperations::Init()
+{
+    DebugLog("TWYXOperations::Init()");
+    if (!comm_)
+        throw Exception("NULL CommModule given to TWYXOperations()");
+    try {
+        if (!comm_->IsValid())
+            throw Exception("Connection settings are not valid");
+        TWYXDummyProgress progress;
+        comm_->Open(comm_->CommandMode, progress, true);
+    } catch (...) {
+        // A failed start leaves nothing behind: no open session, no borrowed settings.
+        comm_->Close();
+        comm_->SetConnection(kept_);
+        throw;
+    }
+}
+
+TWYXOperations::~TWYXOperations()
+{
+    DebugLog("~TWYXOperations()");
+    try {
+        comm_->Close();
+    } catch (const std::exception& e) {
+        DebugLog(std::string("~TWYXOperations: ") + e.what());
+    }
+    comm_->SetConnection(kept_);
+}
+
+TWYXValue TWYXOperations::GetValue(uint16_t address, uint16_t id)
+{
+    return TWYXValue(id, comm_->GetValue(address, id));
+}
+
+TdWYXValues TWYXOperations::GetValues(uint16_t address, const TdWYXValues& ids, TWYXProgressTracker& progress)
+{
+    TdWYXValues result;
+    for (const TWYXValue& requested : ids) {
+        progress.Step("Getting values");
+        try {
+            result.push_back(GetValue(address, requested.ID));
+        } catch (...) {
+            result.emplace_back(requested.ID, "[unsupported]");
+        }
+    }
+    return result;
+}
+
+TdWYXValues TWYXOperations::GetSupportedIDs(uint16_t address, TWYXProgressTracker& progress)
+{
+    TdWYXValues list;
+    if (!comm_)
+        return list;
+    list.push_back(GetValue(address, kModelId));
+    progress.Step("Modem model: " + list.back().Value);
+    progress.Step("Getting supported value ID:s");
+    list.push_back(GetValue(address, kListCountId));
+    progress.Step();
+    const int m = StrToInt(list.back().Value);
+    progress.SetMax(m + 3);
+    for (int i = 0; i < m && kFirstListId + i <= 0xFFFF; ++i) {
+        list.push_back(GetValue(address, static_cast<uint16_t>(kFirstListId + i)));
+        progress.Step(list.back().Value.substr(0, 20) + "..");
+    }
+    return list;
+}
+
+TdWYXValues TWYXOperations::ParseSupportedIDs(const TdWYXValues& answers)
+{
+    TdWYXValues ids;
+    auto isList = [](uint16_t id) { return id >= kFirstListId && id <= kLastListId; };
+    for (const TWYXValue& answer : answers) {
+        if (!isList(answer.ID))
+            continue;
+        for (const std::string& piece : Split(answer.Value, ',')) {
+            uint16_t id = 0;
+            try {
+                id = StringToWyxId(piece);
+            } catch (const Exception&) {
+                id = 0;
+            }
+            if (!isList(id))
+                ids.emplace_back(id, std::string());
+        }
+    }
+    return ids;
+}
+
+int TWYXOperations::ReadCount(uint16_t address)
+{
+    return StrToIntDef(GetValue(address, kValueCountId).Value, 0);
+}
+
+TdWYXValues TWYXOperations::GetAllSettings(uint16_t address, TWYXProgressTracker& progress, int& count)
+{
+    if (!comm_)
+        return {};
+    count = ReadCount(address);
+    progress.SetPosition(0, "Getting modem capabilities");
+    const TdWYXValues ids = ParseSupportedIDs(GetSupportedIDs(address, progress));
+    progress.SetMax(static_cast<int>(ids.size()));
+    progress.SetPosition(0, "Getting settings via radio");
+    return GetValues(address, ids, progress);
+}
+
+int TWYXOperations::StartGetAll(uint16_t address)
+{
+    if (!comm_)
+        return 0;
+    const int count = ReadCount(address);
+    comm_->GetAllValues(address, true);
+    return count;
+}
+
+TWYXValue TWYXOperations::GetNextValue(bool& end)
+{
+    if (!comm_) {
+        end = true;
+        return TWYXValue(0xFFFF, std::string());
+    }
+    return comm_->GetNextValue(end);
+}
+
+TdWYXValues TWYXOperations::GetAllValues(uint16_t address, TWYXProgressTracker& progress, int& count)
+{
+    count = StartGetAll(address);
+    progress.SetMax(count);
+    TdWYXValues list;
+    bool end = false;
+    while (!end) {
+        list.push_back(GetNextValue(end));
+        progress.Step();
+    }
+    return list;
+}
+
+uint16_t TWYXOperations::SerialNumberIDFor(const std::string& model, const std::string& firmware)
+{
+    if (!IsCompatibleWithVq(model))
+        return kSerialNumberId;
+    const std::vector<std::string> parts = Split(firmware, '.');
+    if (parts.size() != 4)
+        return kSerialNumberId;
+    static const int bounds[4] = {5, 1, 1, 0};
+    for (size_t i = 0; i < 4; ++i)
+        if (StrToIntDef(parts[i], 0) > bounds[i])
+            return kSerialNumberId;
+    return kVqSerialNumberId;
+}
+
+uint16_t TWYXOperations::GetSerialNumberID()
+{
+    const std::string model = GetValue(0, kModelId).Value;
+    if (!IsCompatibleWithVq(model))
+        return kSerialNumberId;
+    return SerialNumberIDFor(model, GetValue(0, kFirmwareId).Value);
+}
+
+TWYXValue TWYXOperations::GetSerialNumber()
+{
+    if (!comm_)
+        return TWYXValue(0xFFFF, std::string());
+    return GetValue(0, GetSerialNumberID());
+}
+
+}  // namespace wyx
