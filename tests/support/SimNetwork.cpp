@@ -1,0 +1,488 @@
+#include "SimNetwork.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "protocol/WYXPacket.h"
+#include "protocol/WYXProtocol.h"
+
+namespace wyx::sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kGetVal = 0x3A;
+constexpr uint8_t kSetVal = 0x45;
+constexpr uint8_t kValue = 0x4D;
+constexpr uint8_t kAck = 0x22;
+constexpr uint8_t kError = 0x2B;
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+TSimRequest RequestFrom(TWYXPacket& packet)
+{
+    TSimRequest r;
+    r.at = Clock::now();
+    r.bytes = packet.GetData();
+    r.command = packet.GetCommand();
+    r.ftype = packet.FType;
+    r.reqId = packet.GetReqID();
+    r.dAddr = packet.GetDAddr();
+    r.sAddr = packet.GetSAddr();
+    if (r.command == kSetVal || r.command == kValue) {
+        r.id = packet.GetParameter()->GetID();
+        r.value = packet.GetParameter()->GetValueBytes();
+    } else {
+        r.id = packet.GetID();
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string SimUInt8(uint8_t v)
+{
+    return std::string(1, static_cast<char>(v));
+}
+
+std::string SimUInt16(uint16_t v)
+{
+    return {static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)};
+}
+
+std::string SimUInt32(uint32_t v)
+{
+    return SimUInt16(static_cast<uint16_t>(v >> 16)) + SimUInt16(static_cast<uint16_t>(v & 0xFFFF));
+}
+
+TSimNetwork::TSimNetwork() : reassembler_(std::make_unique<TWYXProtocol>())
+{
+    reassembler_->SetTimeout(0);
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+        throw std::system_error(errno, std::generic_category(), "pseudo-terminal");
+    char name[128] = {};
+    if (::ptsname_r(master_, name, sizeof name) != 0)
+        throw std::system_error(errno, std::generic_category(), "ptsname");
+    slavePath_ = name;
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0)
+        throw std::system_error(errno, std::generic_category(), "pseudo-terminal slave");
+    termios t{};
+    if (::tcgetattr(slave_, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+    }
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe");
+    modems_[attached_].address = attached_;
+    running_ = true;
+    thread_ = std::thread(&TSimNetwork::Serve, this);
+}
+
+TSimNetwork::~TSimNetwork()
+{
+    StopThread();
+    CloseFd(slave_);
+    CloseFd(master_);
+    CloseFd(wake_[0]);
+    CloseFd(wake_[1]);
+}
+
+bool TSimNetwork::MakeLink(const std::string& linkPath)
+{
+    // A new link beside the old one, renamed over it: the path never points nowhere.
+    const std::string temp = linkPath + ".new" + std::to_string(::getpid());
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    std::filesystem::create_symlink(slavePath_, temp, ec);
+    if (ec)
+        return false;
+    std::filesystem::rename(temp, linkPath, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+void TSimNetwork::AddModem(uint16_t address)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ModemAt(address);
+}
+
+void TSimNetwork::RemoveModem(uint16_t address)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    modems_.erase(address);
+}
+
+void TSimNetwork::SetAttached(uint16_t address)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ModemAt(address);
+    attached_ = address;
+}
+
+uint16_t TSimNetwork::GetAttached() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return attached_;
+}
+
+void TSimNetwork::SetNoRouteError(bool answer)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    noRouteError_ = answer;
+}
+
+void TSimNetwork::Configure(uint16_t address, const TSimModemConfig& config)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ModemAt(address).config = config;
+}
+
+TSimModemConfig TSimNetwork::GetConfig(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto it = modems_.find(address);
+    return it == modems_.end() ? TSimModemConfig() : it->second.config;
+}
+
+void TSimNetwork::ConfigureAll(const TSimModemConfig& config)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    allConfig_ = config;
+    for (auto& [address, modem] : modems_)
+        modem.config = config;
+}
+
+void TSimNetwork::SetValue(uint16_t address, uint16_t id, std::string bytes)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ModemAt(address).values[id] = std::move(bytes);
+}
+
+void TSimNetwork::RemoveValue(uint16_t address, uint16_t id)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (TSimModem* modem = FindModem(address))
+        modem->values.erase(id);
+}
+
+std::optional<std::string> TSimNetwork::GetValue(uint16_t address, uint16_t id) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto it = modems_.find(address);
+    if (it == modems_.end())
+        return std::nullopt;
+    const auto value = it->second.values.find(id);
+    if (value == it->second.values.end())
+        return std::nullopt;
+    return value->second;
+}
+
+void TSimNetwork::SetSilent(bool silent)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    silent_ = silent;
+}
+
+void TSimNetwork::InjectFault(const TSimFault& fault, int count)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    for (int i = 0; i < count; ++i)
+        faults_.push_back(fault);
+}
+
+void TSimNetwork::SetRequestHandler(TSimRequestHandler handler)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    handler_ = std::move(handler);
+}
+
+void TSimNetwork::Send(std::string bytes, int delayMs)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        Schedule(std::move(bytes), delayMs);
+    }
+    Wake();
+}
+
+std::vector<TSimRequest> TSimNetwork::Requests() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return requests_;
+}
+
+size_t TSimNetwork::RequestCount() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return requests_.size();
+}
+
+void TSimNetwork::ClearRequests()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    requests_.clear();
+}
+
+bool TSimNetwork::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> guard(lock_);
+    return requestArrived_.wait_for(guard, timeout, [&] { return requests_.size() >= count; });
+}
+
+void TSimNetwork::Vanish()
+{
+    StopThread();
+    CloseFd(slave_);
+    CloseFd(master_);
+}
+
+bool TSimNetwork::IsRunning() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return running_;
+}
+
+// --- The network's thread --------------------------------------------------------------------
+
+void TSimNetwork::Serve()
+{
+    char buffer[4096];
+    for (;;) {
+        int timeout = -1;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (stopping_)
+                break;
+            MoveDueToOutgoing();
+            timeout = MillisecondsToNextDue();
+        }
+        if (!outgoing_.empty() && !WriteOutgoing())
+            break;
+        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, static_cast<short>(POLLIN | (outgoing_.empty() ? 0 : POLLOUT)), 0}};
+        if (!outgoing_.empty() && (timeout < 0 || timeout > 20))
+            timeout = 20;
+        if (::poll(fds, 2, timeout) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents & POLLIN) {
+            while (::read(wake_[0], buffer, sizeof buffer) > 0) {
+            }
+        }
+        if (fds[1].revents & POLLIN) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n > 0)
+                TakeBytes(buffer, static_cast<size_t>(n));
+            else if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO)
+                break;
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    running_ = false;
+}
+
+void TSimNetwork::TakeBytes(const char* data, size_t size)
+{
+    reassembler_->AddData(data, size);
+    bool timedOut = false;
+    while (reassembler_->GetPacketCount() > 0) {
+        std::unique_ptr<TWYXPacket> packet = reassembler_->GetPacket(timedOut);
+        if (!packet)
+            break;
+        Handle(RequestFrom(*packet));
+    }
+}
+
+void TSimNetwork::Handle(const TSimRequest& request)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    requests_.push_back(request);
+    requestArrived_.notify_all();
+
+    TSimModem* target = FindModem(request.dAddr == 0 ? attached_ : request.dAddr);
+    std::vector<TSimReply> replies;
+    if (handler_ && handler_(request, target, replies)) {
+        for (auto& reply : replies)
+            Schedule(std::move(reply.bytes), reply.delayMs);
+        return;
+    }
+    if (silent_)
+        return;
+    if (!target) {
+        TSimModem* attached = FindModem(attached_);
+        if (noRouteError_ && attached && (request.command == kGetVal || request.command == kSetVal))
+            Emit(request, *attached, kError, 0, {}, kErrorNoRoute, attached->config.replyDelayMs, replies);
+    } else {
+        Answer(request, *target, replies);
+    }
+    for (auto& reply : replies)
+        Schedule(std::move(reply.bytes), reply.delayMs);
+}
+
+void TSimNetwork::Answer(const TSimRequest& request, TSimModem& modem, std::vector<TSimReply>& replies)
+{
+    const TSimModemConfig& config = modem.config;
+    if (config.silent || (request.command != kGetVal && request.command != kSetVal))
+        return;
+    if (config.ack == TSimAckMode::Always || (config.ack == TSimAckMode::WaitOnly && request.ftype != 0))
+        Emit(request, modem, kAck, 0, {}, 0, config.ackDelayMs, replies);
+
+    const int delay = config.replyDelayMs;
+    if (request.command == kSetVal && request.id == kAllValuesId) {
+        Emit(request, modem, kValue, kAllValuesId, request.value, 0, delay, replies);
+        int at = delay;
+        for (const auto& [id, value] : modem.values) {
+            if (id == kAllValuesId || id == kListEndId)
+                continue;
+            at += config.streamGapMs;
+            Emit(request, modem, kValue, id, value, 0, at, replies);
+        }
+        const auto end = modem.values.find(kListEndId);
+        Emit(request, modem, kValue, kListEndId, end == modem.values.end() ? std::string() : end->second, 0,
+             at + config.streamGapMs, replies);
+        return;
+    }
+    const auto stored = modem.values.find(request.id);
+    if (stored == modem.values.end()) {
+        Emit(request, modem, kError, 0, {}, kErrorUnsupportedId, delay, replies);
+        return;
+    }
+    if (request.command == kSetVal)
+        stored->second = request.value;
+    Emit(request, modem, kValue, request.id, stored->second, 0, delay, replies);
+}
+
+void TSimNetwork::Emit(const TSimRequest& request, const TSimModem& modem, uint8_t command, uint16_t id,
+                       std::string_view value, uint16_t errorCode, int delayMs, std::vector<TSimReply>& replies)
+{
+    TSimFault fault;
+    if (!faults_.empty()) {
+        fault = faults_.front();
+        faults_.erase(faults_.begin());
+    }
+    if (fault.drop)
+        return;
+    const TSimModemConfig& config = modem.config;
+
+    TWYXPacket packet;
+    packet.SetCommand(command);
+    packet.SetReqID(static_cast<uint16_t>(request.reqId + 1));
+    packet.SetDAddr(request.sAddr);
+    packet.SetSAddr(fault.sourceAddress.value_or(config.sourceAddress.value_or(modem.address)));
+    packet.FType = request.ftype;
+    if (command == kAck) {
+        packet.SetAckKind(config.ackKind);
+    } else if (command == kError) {
+        packet.SetErrorCode(errorCode);
+    } else if (command == kValue) {
+        packet.SetID(id);
+        packet.GetParameter()->SetValueBytes(value);
+    }
+    std::string bytes = packet.GetData();
+    if (config.damageCrc || fault.damageCrc)
+        bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+    replies.push_back({config.garbage + fault.garbageBefore + bytes, delayMs + fault.extraDelayMs});
+}
+
+void TSimNetwork::Schedule(std::string bytes, int delayMs)
+{
+    const auto due = Clock::now() + std::chrono::milliseconds(std::max(delayMs, 0));
+    scheduled_.push_back({due, order_++, std::move(bytes)});
+    std::stable_sort(scheduled_.begin(), scheduled_.end(), [](const Scheduled& a, const Scheduled& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
+}
+
+void TSimNetwork::MoveDueToOutgoing()
+{
+    const auto now = Clock::now();
+    auto it = scheduled_.begin();
+    for (; it != scheduled_.end() && it->due <= now; ++it)
+        outgoing_ += it->bytes;
+    scheduled_.erase(scheduled_.begin(), it);
+}
+
+int TSimNetwork::MillisecondsToNextDue() const
+{
+    if (scheduled_.empty())
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(scheduled_.front().due - Clock::now());
+    return static_cast<int>(std::max<int64_t>(left.count(), 0));
+}
+
+bool TSimNetwork::WriteOutgoing()
+{
+    while (!outgoing_.empty()) {
+        const ssize_t n = ::write(master_, outgoing_.data(), outgoing_.size());
+        if (n > 0) {
+            outgoing_.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return true;  // the other side is not reading yet: poll for room
+        return false;
+    }
+    return true;
+}
+
+TSimModem* TSimNetwork::FindModem(uint16_t address)
+{
+    const auto it = modems_.find(address);
+    return it == modems_.end() ? nullptr : &it->second;
+}
+
+TSimModem& TSimNetwork::ModemAt(uint16_t address)
+{
+    auto [it, added] = modems_.try_emplace(address);
+    if (added) {
+        it->second.address = address;
+        if (allConfig_)
+            it->second.config = *allConfig_;
+    }
+    return it->second;
+}
+
+void TSimNetwork::StopThread()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        stopping_ = true;
+    }
+    Wake();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TSimNetwork::Wake()
+{
+    if (wake_[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake_[1], &c, 1);
+    }
+}
+
+}  // namespace wyx::sim

@@ -1,0 +1,194 @@
+#pragma once
+// The simulated modem network: serves WYX packets on the master side of a pseudo-terminal, so
+// that the serial-port server (or anything else that opens the slave side) talks to modems that
+// answer GETVAL and SETVAL from stored values, with faults that each test scripts.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace wyx {
+class TWYXProtocol;
+}
+
+namespace wyx::sim {
+
+// WYX IDs with a meaning of their own to the modems.
+constexpr uint16_t kAllValuesId = 7187;  // 1.3091: SETVAL of it starts the all-values stream
+constexpr uint16_t kListEndId = 4095;    // 0.4095: the last VALUE of the stream
+
+// WYX error codes the modems answer with.
+constexpr uint16_t kErrorNoRoute = 3;
+constexpr uint16_t kErrorUnsupportedId = 4;
+
+// When a modem sends an ACK before its answer.
+enum class TSimAckMode { Never, WaitOnly, Always };
+
+// How one modem answers. Every field may be changed while the network runs.
+struct TSimModemConfig {
+    TSimAckMode ack = TSimAckMode::Never;  // WaitOnly: only for requests with the wait flag
+    uint8_t ackKind = 1;                   // 1 OK, 2 SENT, 3 ACK
+    int ackDelayMs = 0;                    // from the request to the ACK
+    int replyDelayMs = 0;                  // from the request to the answer
+    int streamGapMs = 0;                   // between the VALUE packets of the all-values stream
+    bool silent = false;                   // records requests, answers nothing
+    std::optional<uint16_t> sourceAddress; // answers claim this source address (a wrong one)
+    bool damageCrc = false;                // every answer with a broken CRC
+    std::string garbage;                   // bytes sent before every answer
+};
+
+struct TSimModem {
+    uint16_t address = 0;
+    TSimModemConfig config;
+    std::map<uint16_t, std::string> values;  // WYX ID -> value bytes, as they travel
+};
+
+// One request as the network received it.
+struct TSimRequest {
+    std::chrono::steady_clock::time_point at;
+    std::string bytes;      // the packet's wire bytes
+    uint8_t command = 0;    // 0x3A GETVAL, 0x45 SETVAL, ...
+    uint8_t ftype = 0;      // 0 IMMEDIATE, otherwise WAIT
+    uint16_t reqId = 0;
+    uint16_t dAddr = 0;
+    uint16_t sAddr = 0;
+    uint16_t id = 0xFFFF;   // the GETVAL ID or the parameter's ID
+    std::string value;      // SETVAL value bytes
+};
+
+// One packet (or any bytes) to send, delayMs after the request that caused it.
+struct TSimReply {
+    std::string bytes;
+    int delayMs = 0;
+};
+
+// A fault applied to the next answer packets (each ACK, VALUE or ERROR sent counts as one).
+struct TSimFault {
+    bool drop = false;                      // the packet is not sent
+    bool damageCrc = false;
+    std::string garbageBefore;
+    std::optional<uint16_t> sourceAddress;  // the packet claims this source address
+    int extraDelayMs = 0;                   // sent this much later (a late reply)
+};
+
+// Runs first for every request; true when it has answered (the modems' own handling is skipped).
+// target is the modem the request is addressed to (null when there is none). Called on the
+// network's thread with the network's lock held: it must not call the network back.
+using TSimRequestHandler = std::function<bool(const TSimRequest& request, TSimModem* target,
+                                              std::vector<TSimReply>& replies)>;
+
+class TSimNetwork {
+public:
+    // Opens the pseudo-terminal and starts serving. The network starts with one modem, address 1,
+    // which is the attached modem (requests to address 0 go to it).
+    TSimNetwork();
+    // Stops serving and closes the pseudo-terminal.
+    ~TSimNetwork();
+    TSimNetwork(const TSimNetwork&) = delete;
+    TSimNetwork& operator=(const TSimNetwork&) = delete;
+
+    // The slave side: what the serial-port server opens.
+    const std::string& SlavePath() const { return slavePath_; }
+    // Points a symbolic link at the slave side, replacing what is there. False on failure.
+    bool MakeLink(const std::string& linkPath);
+
+    // Modems. AddModem keeps an existing modem as it is.
+    void AddModem(uint16_t address);
+    void RemoveModem(uint16_t address);
+    void SetAttached(uint16_t address);
+    uint16_t GetAttached() const;
+    // What happens to a request for an address that has no modem: silence (the default, as over
+    // the air) or an ERROR "No route to destination" from the attached modem.
+    void SetNoRouteError(bool answer);
+    void Configure(uint16_t address, const TSimModemConfig& config);
+    TSimModemConfig GetConfig(uint16_t address) const;
+    // The same configuration for every modem, present and added later.
+    void ConfigureAll(const TSimModemConfig& config);
+
+    // Stored values (the modem is added when missing).
+    void SetValue(uint16_t address, uint16_t id, std::string bytes);
+    void RemoveValue(uint16_t address, uint16_t id);
+    std::optional<std::string> GetValue(uint16_t address, uint16_t id) const;
+
+    // The whole network stops answering (requests are still recorded).
+    void SetSilent(bool silent);
+    // Applies the fault to the next count answer packets.
+    void InjectFault(const TSimFault& fault, int count = 1);
+    void SetRequestHandler(TSimRequestHandler handler);
+
+    // Sends bytes now (or later): garbage, unsolicited or hand-made packets.
+    void Send(std::string bytes, int delayMs = 0);
+
+    // Recorded requests, oldest first.
+    std::vector<TSimRequest> Requests() const;
+    size_t RequestCount() const;
+    void ClearRequests();
+    // Waits until at least count requests were received; false at the time-out.
+    bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+    // The network goes away as an unplugged adapter would: the pseudo-terminal is closed and
+    // the other side's reads and writes fail. Nothing more is served.
+    void Vanish();
+    bool IsRunning() const;
+
+private:
+    struct Scheduled {
+        std::chrono::steady_clock::time_point due;
+        uint64_t order;
+        std::string bytes;
+    };
+
+    void Serve();
+    void TakeBytes(const char* data, size_t size);
+    void Handle(const TSimRequest& request);
+    void Answer(const TSimRequest& request, TSimModem& modem, std::vector<TSimReply>& replies);
+    // Builds one answer packet as the modem's configuration and the next fault say.
+    void Emit(const TSimRequest& request, const TSimModem& modem, uint8_t command, uint16_t id,
+              std::string_view value, uint16_t errorCode, int delayMs, std::vector<TSimReply>& replies);
+    void Schedule(std::string bytes, int delayMs);
+    void MoveDueToOutgoing();
+    int MillisecondsToNextDue() const;
+    bool WriteOutgoing();
+    TSimModem* FindModem(uint16_t address);
+    TSimModem& ModemAt(uint16_t address);
+    void StopThread();
+    void Wake();
+
+    int master_ = -1;
+    int slave_ = -1;      // held open so the master never sees a hang-up between users
+    int wake_[2] = {-1, -1};
+    std::string slavePath_;
+    std::thread thread_;
+
+    mutable std::mutex lock_;  // guards everything below
+    mutable std::condition_variable requestArrived_;
+    bool stopping_ = false;
+    bool running_ = false;
+    std::map<uint16_t, TSimModem> modems_;
+    uint16_t attached_ = 1;
+    bool noRouteError_ = false;
+    bool silent_ = false;
+    std::optional<TSimModemConfig> allConfig_;
+    std::vector<TSimFault> faults_;  // one per coming answer packet
+    TSimRequestHandler handler_;
+    std::vector<TSimRequest> requests_;
+    std::vector<Scheduled> scheduled_;
+    uint64_t order_ = 0;
+    std::string outgoing_;  // due bytes not yet written (network thread only)
+    std::unique_ptr<TWYXProtocol> reassembler_;  // network thread only
+};
+
+// Value bytes of the common value types, high byte first.
+std::string SimUInt8(uint8_t v);
+std::string SimUInt16(uint16_t v);
+std::string SimUInt32(uint32_t v);
+
+}  // namespace wyx::sim

@@ -1,0 +1,246 @@
+#include "SimOptions.h"
+
+#include <cstdio>
+
+#include "foundation/WYXIds.h"
+#include "platform/Convert.h"
+
+namespace wyx::sim {
+
+const char* const kSimUsage =
+    "Usage: wyxsim [options]\n"
+    "Serves a simulated WYX modem network on a pseudo-terminal; the first line of output is its path.\n"
+    "  --link PATH              symbolic link to the pseudo-terminal (replaced, removed at exit)\n"
+    "  --modem ADDR             a modem with this address (repeatable; address 1 always exists)\n"
+    "  --attached ADDR          the modem attached to the line (answers address 0; default 1)\n"
+    "  --value ADDR:ID=KIND:DATA  a stored value; ID as 1.650 or decimal; KIND u8, u16, u32, str, hex\n"
+    "  --no-route-error         requests for missing modems get ERROR 3 instead of silence\n"
+    "  --silent                 nothing is answered (requests are still received)\n"
+    "  --silent-modem ADDR      this modem answers nothing\n"
+    "  --ack never|wait|always  when modems send an ACK first (wait: requests with the wait flag)\n"
+    "  --ack-kind N             ACK kind: 1 OK, 2 SENT, 3 ACK\n"
+    "  --ack-delay MS           delay of the ACK\n"
+    "  --delay MS               delay of every answer\n"
+    "  --stream-gap MS          gap between the packets of the all-values stream\n"
+    "  --damage-crc             every answer with a broken CRC\n"
+    "  --garbage HEX            these bytes before every answer\n"
+    "  --wrong-source ADDR      every answer claims this source address\n"
+    "  --late MS[:COUNT]        the first COUNT answers (default 1) come MS later\n"
+    "  --drop COUNT             the first COUNT answers are not sent\n"
+    "  --verbose                every request on standard error\n"
+    "  --help                   this text\n";
+
+namespace {
+
+bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& out)
+{
+    return TryStrToInt64(text, out) && out >= low && out <= high;
+}
+
+bool ParseAddress(const std::string& text, uint16_t& address)
+{
+    int64_t v = 0;
+    if (!ParseNumber(text, 0, 0xFFFF, v))
+        return false;
+    address = static_cast<uint16_t>(v);
+    return true;
+}
+
+bool ParseHex(const std::string& text, std::string& bytes)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int64_t v = 0;
+        if (!TryStrToInt64("$" + text.substr(i, 2), v) || v < 0 || v > 255)
+            return false;
+        bytes += static_cast<char>(v);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseSimId(const std::string& text, uint16_t& id)
+{
+    if (text.find('.') != std::string::npos) {
+        const size_t dot = text.find('.');
+        int64_t group = 0, number = 0;
+        if (!ParseNumber(text.substr(0, dot), 0, 15, group) || !ParseNumber(text.substr(dot + 1), 0, 4095, number))
+            return false;
+        id = MakeWyxId(static_cast<int>(group), static_cast<int>(number));
+        return true;
+    }
+    int64_t v = 0;
+    if (!ParseNumber(text, 0, 0xFFFF, v))
+        return false;
+    id = static_cast<uint16_t>(v);
+    return true;
+}
+
+bool ParseSimValue(const std::string& text, uint16_t& address, uint16_t& id, std::string& bytes)
+{
+    const size_t colon = text.find(':');
+    const size_t equals = text.find('=');
+    if (colon == std::string::npos || equals == std::string::npos || equals < colon)
+        return false;
+    if (!ParseAddress(text.substr(0, colon), address) || !ParseSimId(text.substr(colon + 1, equals - colon - 1), id))
+        return false;
+    const std::string rest = text.substr(equals + 1);
+    const size_t kindEnd = rest.find(':');
+    if (kindEnd == std::string::npos)
+        return false;
+    const std::string kind = rest.substr(0, kindEnd);
+    const std::string data = rest.substr(kindEnd + 1);
+    int64_t v = 0;
+    if (kind == "str")
+        bytes = data;
+    else if (kind == "hex")
+        return ParseHex(data, bytes);
+    else if (kind == "u8" && ParseNumber(data, 0, 0xFF, v))
+        bytes = SimUInt8(static_cast<uint8_t>(v));
+    else if (kind == "u16" && ParseNumber(data, 0, 0xFFFF, v))
+        bytes = SimUInt16(static_cast<uint16_t>(v));
+    else if (kind == "u32" && ParseNumber(data, 0, 0xFFFFFFFFLL, v))
+        bytes = SimUInt32(static_cast<uint32_t>(v));
+    else
+        return false;
+    return bytes.size() <= 253;
+}
+
+bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network, TSimProgramOptions& program,
+                     std::string& error)
+{
+    TSimModemConfig config;
+    std::vector<uint16_t> modems, silentModems;
+    std::vector<std::tuple<uint16_t, uint16_t, std::string>> values;
+    std::optional<uint16_t> attached;
+    bool silent = false, noRoute = false;
+    std::vector<TSimFault> faults;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "Missing value for " + option;
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto bad = [&](const std::string& v) {
+            error = "Invalid value for " + option + ": " + v;
+            return false;
+        };
+        std::string v;
+        int64_t n = 0;
+        uint16_t address = 0;
+        if (option == "--help") {
+            program.help = true;
+        } else if (option == "--verbose") {
+            program.verbose = true;
+        } else if (option == "--silent") {
+            silent = true;
+        } else if (option == "--no-route-error") {
+            noRoute = true;
+        } else if (option == "--damage-crc") {
+            config.damageCrc = true;
+        } else if (option == "--link") {
+            if (!value(program.link) || program.link.empty())
+                return bad(program.link);
+        } else if (option == "--modem" || option == "--attached" || option == "--silent-modem" ||
+                   option == "--wrong-source") {
+            if (!value(v) || !ParseAddress(v, address))
+                return error.empty() ? bad(v) : false;
+            if (option == "--modem")
+                modems.push_back(address);
+            else if (option == "--attached")
+                attached = address;
+            else if (option == "--silent-modem")
+                silentModems.push_back(address);
+            else
+                config.sourceAddress = address;
+        } else if (option == "--value") {
+            uint16_t id = 0;
+            std::string bytes;
+            if (!value(v) || !ParseSimValue(v, address, id, bytes))
+                return error.empty() ? bad(v) : false;
+            values.emplace_back(address, id, bytes);
+        } else if (option == "--ack") {
+            if (!value(v))
+                return false;
+            if (v == "never")
+                config.ack = TSimAckMode::Never;
+            else if (v == "wait")
+                config.ack = TSimAckMode::WaitOnly;
+            else if (v == "always")
+                config.ack = TSimAckMode::Always;
+            else
+                return bad(v);
+        } else if (option == "--ack-kind") {
+            if (!value(v) || !ParseNumber(v, 0, 255, n))
+                return error.empty() ? bad(v) : false;
+            config.ackKind = static_cast<uint8_t>(n);
+        } else if (option == "--ack-delay" || option == "--delay" || option == "--stream-gap") {
+            if (!value(v) || !ParseNumber(v, 0, 3600000, n))
+                return error.empty() ? bad(v) : false;
+            (option == "--ack-delay" ? config.ackDelayMs
+                                     : option == "--delay" ? config.replyDelayMs : config.streamGapMs) =
+                static_cast<int>(n);
+        } else if (option == "--garbage") {
+            if (!value(v) || !ParseHex(v, config.garbage))
+                return error.empty() ? bad(v) : false;
+        } else if (option == "--late") {
+            if (!value(v))
+                return false;
+            const size_t colon = v.find(':');
+            int64_t count = 1;
+            if (!ParseNumber(v.substr(0, colon), 0, 3600000, n) ||
+                (colon != std::string::npos && !ParseNumber(v.substr(colon + 1), 1, 100000, count)))
+                return bad(v);
+            TSimFault late;
+            late.extraDelayMs = static_cast<int>(n);
+            faults.insert(faults.end(), static_cast<size_t>(count), late);
+        } else if (option == "--drop") {
+            if (!value(v) || !ParseNumber(v, 1, 100000, n))
+                return error.empty() ? bad(v) : false;
+            TSimFault drop;
+            drop.drop = true;
+            faults.insert(faults.end(), static_cast<size_t>(n), drop);
+        } else {
+            error = "Unknown option " + option;
+            return false;
+        }
+    }
+
+    network.ConfigureAll(config);
+    for (uint16_t address : modems)
+        network.AddModem(address);
+    if (attached)
+        network.SetAttached(*attached);
+    for (uint16_t address : silentModems) {
+        TSimModemConfig quiet = network.GetConfig(address);
+        quiet.silent = true;
+        network.Configure(address, quiet);
+    }
+    for (const auto& [address, id, bytes] : values)
+        network.SetValue(address, id, bytes);
+    network.SetSilent(silent);
+    network.SetNoRouteError(noRoute);
+    for (const auto& fault : faults)
+        network.InjectFault(fault);
+    return true;
+}
+
+std::string DescribeRequest(const TSimRequest& r)
+{
+    const char* name = r.command == 0x3A ? "GETVAL" : r.command == 0x45 ? "SETVAL" : "OTHER";
+    char line[160];
+    std::snprintf(line, sizeof line, "%s ReqID:%04X DAddr:%04X SAddr:%04X FType:%s ID:%s value bytes:%zu", name,
+                  r.reqId, r.dAddr, r.sAddr, r.ftype ? "WAIT" : "IMMEDIATE", WyxIdToString(r.id).c_str(),
+                  r.value.size());
+    return line;
+}
+
+}  // namespace wyx::sim

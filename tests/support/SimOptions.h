@@ -1,0 +1,33 @@
+#pragma once
+// The command line of the wyxsim program, applied to a simulated modem network.
+
+#include <string>
+#include <vector>
+
+#include "SimNetwork.h"
+
+namespace wyx::sim {
+
+struct TSimProgramOptions {
+    std::string link;      // --link: symbolic link to the slave side
+    bool verbose = false;  // --verbose: every request on standard error
+    bool help = false;
+};
+
+// The options, one a line, for --help.
+extern const char* const kSimUsage;
+
+// Applies the options to the network (modems, values, answers, faults). False with a message in
+// error for an unknown option, a missing or malformed value.
+bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network, TSimProgramOptions& program,
+                     std::string& error);
+
+// "1.650" or a decimal number; false for anything else.
+bool ParseSimId(const std::string& text, uint16_t& id);
+// ADDR:ID=KIND:DATA with KIND u8, u16, u32 (decimal numbers), str (the bytes as given) or hex.
+bool ParseSimValue(const std::string& text, uint16_t& address, uint16_t& id, std::string& bytes);
+
+// One line describing a request, for people watching the simulator.
+std::string DescribeRequest(const TSimRequest& request);
+
+}  // namespace wyx::sim

@@ -1,0 +1,254 @@
+// The simulated modem network answers as modems do, on a real pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "SimClient.h"
+#include "SimNetwork.h"
+#include "protocol/WYXIdentifiers.h"
+#include "protocol/WYXPacket.h"
+
+namespace wyx::sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Values travel as bytes: the tests need no ID file.
+const bool kKeepRunningWithoutIdFile = [] {
+    TWYXIdentifiers::SetFailureHandler([](int) {});
+    return true;
+}();
+
+constexpr uint8_t kGetVal = 0x3A, kSetVal = 0x45, kValue = 0x4D, kAck = 0x22, kError = 0x2B;
+constexpr uint16_t kNameId = 0x128A;  // 1.650
+constexpr uint16_t kPowerId = 0x1100; // 1.256
+
+class SimNetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        net.AddModem(5);
+        net.SetValue(1, kNameId, "Master");
+        net.SetValue(5, kNameId, "New modem 5");
+        net.SetValue(5, kPowerId, SimUInt8(1));
+    }
+
+    std::unique_ptr<TWYXPacket> Exchange(const TSimRequestSpec& spec, std::chrono::milliseconds wait = 3s)
+    {
+        line.Write(BuildRequest(spec));
+        return line.ReadPacket(wait);
+    }
+
+    TSimNetwork net;
+    TSimLine line{net.SlavePath()};
+};
+
+TEST_F(SimNetworkTest, AnswersRequestsByAddressAndId)
+{
+    struct Case {
+        const char* what;
+        TSimRequestSpec request;
+        uint8_t command;
+        uint16_t source;
+        uint16_t errorCode;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"GETVAL of a stored value", {kGetVal, kNameId, 10, 5, 1}, kValue, 5, 0, "New modem 5"},
+        {"address 0 is the attached modem", {kGetVal, kNameId, 12, 0, 0}, kValue, 1, 0, "Master"},
+        {"unknown ID", {kGetVal, 0x1FFF, 14, 5, 1}, kError, 5, 4, ""},
+        {"SETVAL echoes the new value", {kSetVal, kNameId, 16, 5, 1, 0, "Renamed"}, kValue, 5, 0, "Renamed"},
+        {"SETVAL of an unknown ID", {kSetVal, 0x1FFF, 18, 5, 1, 0, "x"}, kError, 5, 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto reply = Exchange(c.request);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->GetCommand(), c.command);
+        EXPECT_EQ(reply->GetReqID(), c.request.reqId + 1);
+        EXPECT_EQ(reply->GetSAddr(), c.source);
+        EXPECT_EQ(reply->GetDAddr(), c.request.sAddr);
+        if (c.command == kValue) {
+            EXPECT_EQ(reply->GetParameter()->GetID(), c.request.id);
+            EXPECT_EQ(reply->GetParameter()->GetValueBytes(), c.value);
+        } else {
+            EXPECT_EQ(reply->GetErrorCode(), c.errorCode);
+        }
+    }
+    EXPECT_EQ(net.GetValue(5, kNameId), "Renamed");
+    EXPECT_FALSE(net.GetValue(5, 0x1FFF));
+}
+
+TEST_F(SimNetworkTest, RecordsEveryRequest)
+{
+    ASSERT_TRUE(Exchange({kGetVal, kNameId, 40, 5, 1, 1}));
+    line.Write(std::string("\x41\x42", 2));  // garbage is not a request
+    ASSERT_TRUE(Exchange({kSetVal, kPowerId, 42, 5, 1, 0, SimUInt8(0)}));
+    const auto requests = net.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].command, kGetVal);
+    EXPECT_EQ(requests[0].id, kNameId);
+    EXPECT_EQ(requests[0].ftype, 1);
+    EXPECT_EQ(requests[0].bytes, BuildRequest({kGetVal, kNameId, 40, 5, 1, 1}));
+    EXPECT_EQ(requests[1].command, kSetVal);
+    EXPECT_EQ(requests[1].reqId, 42);
+    EXPECT_EQ(requests[1].value, SimUInt8(0));
+}
+
+TEST_F(SimNetworkTest, AckFollowsTheModeAndTheWaitFlag)
+{
+    struct Case {
+        TSimAckMode mode;
+        uint8_t ftype;
+        bool ack;
+    };
+    const Case cases[] = {{TSimAckMode::Never, 1, false}, {TSimAckMode::WaitOnly, 0, false},
+                          {TSimAckMode::WaitOnly, 1, true}, {TSimAckMode::Always, 0, true}};
+    uint16_t reqId = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode) * 10 + c.ftype);
+        TSimModemConfig config;
+        config.ack = c.mode;
+        config.ackKind = 2;
+        net.Configure(5, config);
+        auto first = Exchange({kGetVal, kNameId, reqId, 5, 1, c.ftype});
+        ASSERT_TRUE(first);
+        if (c.ack) {
+            EXPECT_EQ(first->GetCommand(), kAck);
+            EXPECT_EQ(first->GetAckKind(), 2);
+            EXPECT_EQ(first->GetReqID(), reqId + 1);
+            first = line.ReadPacket(3s);
+            ASSERT_TRUE(first);
+        }
+        EXPECT_EQ(first->GetCommand(), kValue);
+        EXPECT_FALSE(line.ReadPacket(50ms));
+        reqId += 2;
+    }
+}
+
+TEST_F(SimNetworkTest, AllValuesStreamEndsWithListEnd)
+{
+    net.SetValue(5, kListEndId, SimUInt8(0));
+    auto first = Exchange({kSetVal, kAllValuesId, 60, 5, 1, 0, SimUInt8(1)});
+    ASSERT_TRUE(first);
+    std::vector<uint16_t> ids{first->GetParameter()->GetID()};
+    EXPECT_EQ(first->GetParameter()->GetValueBytes(), SimUInt8(1));
+    while (ids.back() != kListEndId) {
+        auto next = line.ReadPacket(3s);
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->GetCommand(), kValue);
+        EXPECT_EQ(next->GetReqID(), 61);
+        ids.push_back(next->GetParameter()->GetID());
+    }
+    EXPECT_EQ(ids, (std::vector<uint16_t>{kAllValuesId, kPowerId, kNameId, kListEndId}));
+    EXPECT_FALSE(net.GetValue(5, kAllValuesId));  // the trigger is not stored
+}
+
+TEST_F(SimNetworkTest, MissingModemIsSilentOrAnswersNoRoute)
+{
+    EXPECT_FALSE(Exchange({kGetVal, kNameId, 70, 9, 1}, 300ms));
+    net.SetNoRouteError(true);
+    auto reply = Exchange({kGetVal, kNameId, 72, 9, 1});
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetCommand(), kError);
+    EXPECT_EQ(reply->GetErrorCode(), kErrorNoRoute);
+    EXPECT_EQ(reply->GetSAddr(), 1);
+}
+
+TEST_F(SimNetworkTest, SilenceStillRecords)
+{
+    net.SetSilent(true);
+    EXPECT_FALSE(Exchange({kGetVal, kNameId, 80, 5, 1}, 300ms));
+    net.SetSilent(false);
+    TSimModemConfig quiet;
+    quiet.silent = true;
+    net.Configure(5, quiet);
+    EXPECT_FALSE(Exchange({kGetVal, kNameId, 82, 5, 1}, 300ms));
+    EXPECT_TRUE(Exchange({kGetVal, kNameId, 84, 1, 2}));
+    EXPECT_EQ(net.RequestCount(), 3u);
+}
+
+TEST_F(SimNetworkTest, FaultsChangeTheNextAnswers)
+{
+    TSimFault damaged;
+    damaged.damageCrc = true;
+    net.InjectFault(damaged);
+    line.Write(BuildRequest({kGetVal, kNameId, 90, 5, 1}));
+    const size_t size = BuildRequest({kValue, kNameId, 91, 1, 5, 0, "New modem 5"}).size();
+    std::string parsed = line.ReadBytes(size, 5s);
+    ASSERT_EQ(parsed.size(), size);
+    TWYXPacket packet;
+    EXPECT_EQ(packet.SetData(parsed), WYX_SETDATA_CRC);
+
+    TSimFault garbageAndWrongSource;
+    garbageAndWrongSource.garbageBefore = std::string("\x41\x02\x00", 3);
+    garbageAndWrongSource.sourceAddress = 77;
+    net.InjectFault(garbageAndWrongSource);
+    line.Write(BuildRequest({kGetVal, kNameId, 92, 5, 1}));
+    const std::string raw = line.ReadBytes(3, 3s);
+    EXPECT_EQ(raw, std::string("\x41\x02\x00", 3));
+    auto reply = line.ReadPacket(3s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetSAddr(), 77);
+
+    TSimFault dropped;
+    dropped.drop = true;
+    net.InjectFault(dropped);
+    EXPECT_FALSE(Exchange({kGetVal, kNameId, 94, 5, 1}, 300ms));
+    EXPECT_TRUE(Exchange({kGetVal, kNameId, 96, 5, 1}));
+}
+
+TEST_F(SimNetworkTest, LateAnswerArrivesAfterTheNextRequest)
+{
+    TSimFault late;
+    late.extraDelayMs = 1500;
+    net.InjectFault(late);
+    line.Write(BuildRequest({kGetVal, kNameId, 100, 5, 1}));
+    EXPECT_FALSE(line.ReadPacket(150ms));
+    auto second = Exchange({kGetVal, kPowerId, 102, 5, 1});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetReqID(), 103);
+    auto first = line.ReadPacket(3s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetReqID(), 101);
+}
+
+TEST_F(SimNetworkTest, RequestHandlerCanAnswerInsteadOfTheModem)
+{
+    net.SetRequestHandler([](const TSimRequest& request, TSimModem* target, std::vector<TSimReply>& replies) {
+        if (request.dAddr != 7)
+            return false;
+        EXPECT_EQ(target, nullptr);
+        replies.push_back({BuildRequest({kValue, request.id, static_cast<uint16_t>(request.reqId + 1), 1, 7, 0, "hop"}), 0});
+        return true;
+    });
+    auto routed = Exchange({kGetVal, kNameId, 110, 7, 1});
+    ASSERT_TRUE(routed);
+    EXPECT_EQ(routed->GetParameter()->GetValueBytes(), "hop");
+    EXPECT_TRUE(Exchange({kGetVal, kNameId, 112, 5, 1}));
+}
+
+TEST_F(SimNetworkTest, LinkPointsAtTheSlaveAndVanishingHangsUp)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("wyxsim-" + std::to_string(::getpid()) + "-" +
+                                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    const std::string link = (dir / "COM1").string();
+    ASSERT_TRUE(net.MakeLink(link));
+    ASSERT_TRUE(net.MakeLink(link));  // replacing works too
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), net.SlavePath());
+    {
+        TSimLine viaLink(link);
+        viaLink.Write(BuildRequest({kGetVal, kNameId, 120, 5, 1}));
+        EXPECT_TRUE(viaLink.ReadPacket(3s));
+    }
+    net.Vanish();
+    EXPECT_FALSE(net.IsRunning());
+    EXPECT_TRUE(line.WaitForHangUp(3s));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace wyx::sim

@@ -1,0 +1,120 @@
+// The wyxsim program: options, the path on its first line, the link, a clean end on signals.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "SimClient.h"
+#include "SimOptions.h"
+#include "SimProcess.h"
+#include "protocol/WYXPacket.h"
+
+namespace wyx::sim {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kProgram = std::string(WYX_PROGRAM_DIR) + "/wyxsim";
+
+std::filesystem::path TempDir()
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("wyxsim-prog-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST(WyxsimProgram, ServesTheNetworkItsOptionsDescribe)
+{
+    const auto dir = TempDir();
+    const std::string link = (dir / "COM3").string();
+    int status = 0;
+    {
+        TSimProcess sim(kProgram, {"--link", link, "--modem", "5", "--value", "5:1.650=str:Remote",
+                                   "--value", "1:4096=u16:513", "--ack", "always", "--wrong-source", "9"});
+        ASSERT_FALSE(sim.SlavePath().empty());
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), sim.SlavePath());
+
+        TSimLine line(link);
+        line.Write(BuildRequest({0x3A, 0x128A, 20, 5, 1}));
+        auto ack = line.ReadPacket(3s);
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->GetCommand(), 0x22);
+        auto value = line.ReadPacket(3s);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->GetParameter()->GetValueBytes(), "Remote");
+        EXPECT_EQ(value->GetSAddr(), 9);
+        line.Write(BuildRequest({0x3A, 4096, 22, 0, 0}));
+        ASSERT_TRUE(line.ReadPacket(3s));  // the ACK
+        value = line.ReadPacket(3s);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(value->GetParameter()->GetValueBytes(), SimUInt16(513));
+        status = sim.Stop(SIGTERM);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));  // its link is gone
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WyxsimProgram, EndsCleanlyOnInterrupt)
+{
+    TSimProcess sim(kProgram, {"--silent"});
+    ASSERT_FALSE(sim.SlavePath().empty());
+    TSimLine line(sim.SlavePath());
+    line.Write(BuildRequest({0x3A, 0x128A, 20, 0, 0}));
+    EXPECT_FALSE(line.ReadPacket(200ms));
+    EXPECT_EQ(sim.Stop(SIGINT), 0);
+    EXPECT_TRUE(line.WaitForHangUp(3s));
+}
+
+TEST(WyxsimProgram, RefusesBadCommandLines)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--nonsense"}, {"--modem"}, {"--modem", "70000"}, {"--value", "1:1.650"}, {"--value", "1:1.650=u8:300"},
+        {"--ack", "sometimes"}, {"--garbage", "0G"}, {"--late", "10:0"}, {"--delay", "-1"},
+    };
+    for (const auto& args : bad) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        TSimProcess sim(kProgram, args);
+        EXPECT_TRUE(sim.SlavePath().empty());
+        EXPECT_EQ(sim.Wait(), 2);
+    }
+}
+
+TEST(SimOptions, ParsesValuesAndIds)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        uint16_t address;
+        uint16_t id;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"5:1.650=str:New modem 5", true, 5, 0x128A, "New modem 5"},
+        {"0:4095=hex:00FF", true, 0, 4095, std::string("\x00\xFF", 2)},
+        {"1:2.1=u32:16909060", true, 1, 0x2001, "\x01\x02\x03\x04"},
+        {"1:1.650=u8:256", false, 0, 0, ""},
+        {"1:16.1=u8:1", false, 0, 0, ""},
+        {"x:1.1=u8:1", false, 0, 0, ""},
+        {"1:1.1=bool:1", false, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        uint16_t address = 0, id = 0;
+        std::string bytes;
+        ASSERT_EQ(ParseSimValue(c.text, address, id, bytes), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(address, c.address);
+            EXPECT_EQ(id, c.id);
+            EXPECT_EQ(bytes, c.bytes);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wyx::sim
