@@ -1,0 +1,309 @@
+// Port holders on pseudo-terminals served by the simulated modem network: shared use, status
+// texts, keep-open, settings fall-back, vanished devices and names that are no ports.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "PortTestSupport.h"
+#include "SimClient.h"
+#include "SimNetwork.h"
+#include "protocol/WYXPacket.h"
+#include "serialserver/CommPortHolder.h"
+#include "serialserver/PortStatus.h"
+#include "serialserver/SerialDevice.h"
+#include "serialserver/SerialPortMap.h"
+
+namespace wyx {
+namespace {
+
+using namespace std::chrono_literals;
+using sim::BuildRequest;
+
+constexpr uint16_t kNameId = 0x128A;  // 1.650
+
+// The option text a session's multiplexer opens a port with.
+std::string PortText(const std::string& port, const std::string& baud = "9600", const std::string& parity = "n")
+{
+    return "device=serialport:" + port + ";baud=" + baud + ";data=8;parity=" + parity +
+           ";stop=1;octs=disabled;odsr=disabled;idsr=disabled;dtr=enabled;rts=enabled;";
+}
+
+class StaticSource : public IPortStatusSource {
+public:
+    std::vector<TPortSettingsRow> GetPortSettingsRows() override { return rows; }
+    bool GetInUseTesting() override { return inUseTesting; }
+    std::vector<TPortSettingsRow> rows;
+    bool inUseTesting = true;
+};
+
+class CommPortHolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(net.MakeLink(link));
+        ASSERT_TRUE(SerialPortMap().SetDevice("COM1", link));
+        net.SetValue(1, kNameId, "Master");
+    }
+    void TearDown() override
+    {
+        SerialPortMap().ClearConfigured();
+        std::lock_guard<std::mutex> guard(CommPortHoldersLock());
+        EXPECT_TRUE(CommPortHolders().empty()) << "a test left a holder behind";
+    }
+
+    // Opens the port under the holder lock, as a session does.
+    int32_t OpenUnderLock(TCommPortHolder* holder, const std::string& text)
+    {
+        holder->GetLock().lock();
+        TMCSAutoReleaser release(&holder->GetLock());
+        return holder->GetPort()->Open(text);
+    }
+
+    std::string StatusOf(const std::string& port)
+    {
+        std::lock_guard<std::mutex> guard(CommPortHoldersLock());
+        const TCommPortHolder* holder = FindCommPortHolder(port);
+        return holder ? holder->GetStatusText() : "(none)";
+    }
+
+    test::RecordingLog log;
+    test::TempFolder temp;
+    std::string link = temp.File("COM1");
+    sim::TSimNetwork net;
+};
+
+TEST_F(CommPortHolderTest, ExchangesPacketsThroughAConfiguredName)
+{
+    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 0);
+    ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
+    EXPECT_EQ(StatusOf("COM1"), "Open");
+    {
+        holder->GetLock().lock();
+        TMCSAutoReleaser release(&holder->GetLock());
+        TSerialPort& port = *holder->GetPort();
+        EXPECT_EQ(port.GetPortName(), "COM1");
+        EXPECT_EQ(port.GetSettingsText(), "9600,8N1");
+        ASSERT_EQ(port.Write(BuildRequest({0x3A, kNameId, 40, 0, 0})), 0);
+        auto reply = test::ReadPacketFrom(port, 5s);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->GetCommand(), 0x4D);
+        EXPECT_EQ(reply->GetReqID(), 41);
+        EXPECT_EQ(reply->GetParameter()->GetValueBytes(), "Master");
+    }
+    ASSERT_EQ(net.RequestCount(), 1u);
+    EXPECT_EQ(net.Requests()[0].id, kNameId);
+
+    ReleaseCommPortHolder(holder);  // the last user with no keep-open time: closed at once
+    EXPECT_EQ(StatusOf("COM1"), "(none)");
+    EXPECT_TRUE(log.Contains("Com Port COM1 Closed"));
+    EXPECT_FALSE(IsDeviceInUse(link));
+}
+
+TEST_F(CommPortHolderTest, SessionsShareOneHolderAndItsStatus)
+{
+    TCommPortHolder* first = AcquireCommPortHolder("COM1", 0);
+    TCommPortHolder* second = AcquireCommPortHolder("COM1", 0);
+    TCommPortHolder* otherCase = AcquireCommPortHolder("com1", 0);  // names compare exactly
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, otherCase);
+    ASSERT_EQ(OpenUnderLock(first, PortText("COM1", "19200")), 0);
+    EXPECT_EQ(StatusOf("COM1"), "Open_x2");
+    EXPECT_EQ(StatusOf("com1"), "Closed");
+    // The device is taken: the second holder of the same device cannot open it.
+    EXPECT_NE(OpenUnderLock(otherCase, PortText("com1")), 0);
+    EXPECT_TRUE(IsDeviceInUse(link));
+
+    StaticSource source;
+    source.rows = {{"COM1", "9600", "8e1", "55561", "Bench modem"}};
+    TPortStatus status(SerialPortMap(), source);
+    EXPECT_EQ(status.GetPortStatusText("COM1", false), "Open_x2,19200,8N1,55561,\"Bench modem\"");
+
+    ReleaseCommPortHolder(otherCase);
+    ReleaseCommPortHolder(second);
+    EXPECT_EQ(StatusOf("COM1"), "Open");
+    ReleaseCommPortHolder(first);
+    EXPECT_EQ(StatusOf("COM1"), "(none)");
+}
+
+TEST_F(CommPortHolderTest, KeepOpenCountdownClosesAnUnusedPort)
+{
+    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 3);
+    ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
+    ReleaseCommPortHolder(holder);
+    EXPECT_EQ(StatusOf("COM1"), "Open_x0");
+    EXPECT_TRUE(IsDeviceInUse(link));
+
+    // A new session within the time finds the open port and uses it without reopening.
+    TCommPortHolder* again = AcquireCommPortHolder("COM1", 3);
+    EXPECT_EQ(again, holder);
+    EXPECT_TRUE(again->GetPort()->IsOpen());
+    EXPECT_FALSE(SweepCommPortHolders(5));  // in use: the countdown starts again from 5
+    {
+        std::lock_guard<std::mutex> guard(CommPortHoldersLock());
+        EXPECT_EQ(again->GetKeepOpenCountdown(), 5);
+    }
+    ReleaseCommPortHolder(again);
+
+    for (int tick = 1; tick < 5; ++tick) {
+        SCOPED_TRACE(tick);
+        EXPECT_FALSE(SweepCommPortHolders(5));
+        EXPECT_EQ(StatusOf("COM1"), "Open_x0");
+    }
+    EXPECT_FALSE(log.Contains("Com Port COM1 Closed"));
+    EXPECT_TRUE(SweepCommPortHolders(5));
+    EXPECT_EQ(StatusOf("COM1"), "(none)");
+    EXPECT_TRUE(log.Contains("Com Port COM1 Closed"));
+    EXPECT_FALSE(IsDeviceInUse(link));
+}
+
+TEST_F(CommPortHolderTest, SweepClosesOneHolderPerTick)
+{
+    TCommPortHolder* a = AcquireCommPortHolder("COM7", 1);  // never opened: unknown name
+    TCommPortHolder* b = AcquireCommPortHolder("COM8", 1);
+    EXPECT_EQ(StatusOf("COM7"), "Closed");
+    ReleaseCommPortHolder(a);
+    ReleaseCommPortHolder(b);
+    EXPECT_TRUE(SweepCommPortHolders(1));
+    EXPECT_EQ(StatusOf("COM7"), "(none)");
+    EXPECT_EQ(StatusOf("COM8"), "Closed");
+    EXPECT_TRUE(SweepCommPortHolders(1));
+    EXPECT_EQ(StatusOf("COM8"), "(none)");
+}
+
+TEST_F(CommPortHolderTest, RefusedSettingsFallBackToTheLastWorkingOnes)
+{
+    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 0);
+    // Never opened: the fall-back is the constructor's 9600,8N1.
+    ASSERT_EQ(OpenUnderLock(holder, PortText("COM1", "9600", "x")), 0);
+    EXPECT_EQ(holder->GetPort()->GetDeviceText(), "device=serialport:COM1; baud=9600; parity=n; data=8; stop=1;");
+    holder->GetPort()->Close();
+
+    ASSERT_EQ(OpenUnderLock(holder, PortText("COM1", "19200")), 0);
+    EXPECT_EQ(holder->GetPort()->GetSettingsText(), "19200,8N1");
+    holder->GetPort()->Close();
+    // A pseudo-terminal keeps no parity: the device refuses, the port opens as it was before.
+    ASSERT_EQ(OpenUnderLock(holder, PortText("COM1", "38400", "e")), 0);
+    EXPECT_EQ(holder->GetPort()->GetDeviceText(), PortText("COM1", "19200"));
+    ReleaseCommPortHolder(holder);
+}
+
+TEST_F(CommPortHolderTest, ReadTakesWhatHasArrived)
+{
+    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 0);
+    ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
+    TSerialPort& port = *holder->GetPort();
+
+    net.Send("ab");
+    ASSERT_EQ(port.WaitForData(5s), 0);
+    std::string got = port.Read(3);
+    while (got.size() < 2 && port.WaitForData(5s) == 0)
+        got += port.Read(3);
+    EXPECT_EQ(got, "ab");
+    EXPECT_EQ(port.Read(0), "");
+
+    std::string burst;
+    for (int i = 0; i < 1500; ++i)
+        burst += static_cast<char>(i * 7);
+    net.Send(burst);
+    got.clear();
+    while (got.size() < burst.size() && port.WaitForData(5s) == 0)
+        got += port.Read(0);
+    EXPECT_EQ(got, burst);
+    ReleaseCommPortHolder(holder);
+}
+
+TEST_F(CommPortHolderTest, VanishedDeviceEndsTheReadWithAnErrorAndCanBeReopened)
+{
+    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 0);
+    ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
+    TSerialPort& port = *holder->GetPort();
+    net.SetSilent(true);
+    ASSERT_EQ(port.Write(BuildRequest({0x3A, kNameId, 60, 0, 0})), 0);
+    ASSERT_TRUE(net.WaitForRequests(1, 5s));
+
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(200ms);
+        net.Vanish();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    int32_t code = 0;
+    EXPECT_FALSE(test::ReadPacketFrom(port, 10s, &code));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    unplug.join();
+    EXPECT_EQ(code, kDevErrIo);
+    EXPECT_LT(waited, 10s) << "the read waited for its whole time-out";
+    EXPECT_TRUE(port.IsLineLost());
+    EXPECT_EQ(port.Write(BuildRequest({0x3A, kNameId, 62, 0, 0})), kDevErrIo);
+    EXPECT_EQ(StatusOf("COM1"), "Open");
+
+    // The adapter comes back at the same place: close and reopen.
+    sim::TSimNetwork back;
+    back.SetValue(1, kNameId, "Back again");
+    ASSERT_TRUE(back.MakeLink(link));
+    {
+        holder->GetLock().lock();
+        TMCSAutoReleaser release(&holder->GetLock());
+        port.Close();
+        ASSERT_EQ(port.Open(PortText("COM1")), 0);
+        EXPECT_FALSE(port.IsLineLost());
+        port.Read(0);
+        ASSERT_EQ(port.Write(BuildRequest({0x3A, kNameId, 64, 0, 0})), 0);
+        auto reply = test::ReadPacketFrom(port, 5s);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->GetParameter()->GetValueBytes(), "Back again");
+    }
+    ReleaseCommPortHolder(holder);
+}
+
+TEST_F(CommPortHolderTest, NamesThatAreNoPortsAreNeverOpened)
+{
+    const std::string names[] = {"COM99", net.SlavePath(), link, "../" + link, "COM1/../COM1"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        TCommPortHolder* holder = AcquireCommPortHolder(name, 0);
+        EXPECT_EQ(OpenUnderLock(holder, PortText(name)), kDevErrOpen);
+        EXPECT_FALSE(holder->GetPort()->IsOpen());
+        EXPECT_EQ(StatusOf(name), "Closed");
+        ReleaseCommPortHolder(holder);
+    }
+    EXPECT_FALSE(IsDeviceInUse(link));  // nothing took the device
+    EXPECT_FALSE(log.Contains("Com Port COM1 Closed"));
+}
+
+TEST_F(CommPortHolderTest, ManySessionsComeAndGoWhileTheWindowSweeps)
+{
+    std::atomic_bool done{false};
+    StaticSource source;
+    source.inUseTesting = false;
+    TPortStatus status(SerialPortMap(), source);
+    std::thread window([&] {
+        while (!done) {
+            SweepCommPortHolders(1);
+            status.GetPortStatusText("COM5", true);
+        }
+    });
+    std::vector<std::thread> sessions;
+    for (int t = 0; t < 6; ++t) {
+        sessions.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) {
+                TCommPortHolder* holder = AcquireCommPortHolder(t % 2 ? "COM5" : "COM6", (i % 3) ? 1 : 0);
+                holder->GetLock().lock();
+                TMCSAutoReleaser release(&holder->GetLock());
+                holder->GetPort()->Read(0);
+                ReleaseCommPortHolder(holder);
+            }
+        });
+    }
+    for (auto& s : sessions)
+        s.join();
+    done = true;
+    window.join();
+    // Unused holders with time left go at the sweep's pace, one per tick.
+    while (SweepCommPortHolders(1)) {
+    }
+}
+
+}  // namespace
+}  // namespace wyx
