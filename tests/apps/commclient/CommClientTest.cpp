@@ -1,0 +1,338 @@
+// The comm module, its raw and text transports and the modem operations against the real
+// wyxserial, which serves a simulated modem network on a pseudo-terminal mapped to COM1.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <netinet/in.h>
+#include <random>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "SimNetwork.h"
+#include "foundation/Processes.h"
+#include "platform/TcpClient.h"
+#include "protocol/WYXOperations.h"
+
+namespace wyx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kModelId = 0x1304;       // 1.772
+constexpr uint16_t kFirmwareId = 0x128A;    // 1.650
+constexpr uint16_t kSerialId = 0x928C;      // 9.652
+constexpr uint16_t kVqSerialId = 0x97A8;    // 9.1960
+constexpr uint16_t kCountId = 0x0001;       // 0.1
+constexpr uint16_t kCommonId = 0x1309;      // 1.777, UINT16
+constexpr uint16_t kRemote = 7;
+
+uint16_t FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool WaitForPort(uint16_t port)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+void StopProcess(int pid)
+{
+    if (pid <= 0)
+        return;
+    ::kill(pid, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+}
+
+class CommClient : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "wyxcomm-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        port_ = FreePort();
+
+        sim_.SetValue(1, kModelId, "ZORVAMAX VQ");
+        sim_.SetValue(1, kFirmwareId, "5.1.1.0");
+        sim_.SetValue(1, kVqSerialId, "SN-ATTACHED");
+        sim_.SetValue(kRemote, kModelId, "ZORVALINK M4Q WYX");
+        sim_.SetValue(kRemote, kFirmwareId, "2.3.4.5");
+        sim_.SetValue(kRemote, kSerialId, "SN-SEVEN");
+        sim_.SetValue(kRemote, kCountId, sim::SimUInt16(4));
+        sim_.SetValue(kRemote, kCommonId, sim::SimUInt16(10));
+
+        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
+        fs::create_directories(folder);
+        std::ofstream(folder / "wyxserial.ini")
+            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n"
+            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
+    }
+    void TearDown() override
+    {
+        StopProcess(serverPid_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void StartServer()
+    {
+        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"},
+                                 WYX_PROGRAM_DIR, &serverPid_));
+        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
+    }
+    // A module for the running server; style 1 so that nothing is started on its behalf.
+    std::unique_ptr<TWYXCommModule> Module(TdCommCommandMode mode)
+    {
+        auto m = std::make_unique<TWYXCommModule>();
+        m->ConnectionStyle = 1;
+        m->Address = "127.0.0.1";
+        m->IPPort = port_;
+        m->Timeout = 2500;
+        m->CommandMode = mode;
+        return m;
+    }
+
+    std::string dir_;
+    uint16_t port_ = 0;
+    int serverPid_ = -1;
+    sim::TSimNetwork sim_;
+};
+
+struct ModeCase {
+    TdCommCommandMode mode;
+    const char* name;
+};
+const ModeCase kModes[] = {{ccmRaw, "raw"}, {ccmText, "text"}};
+
+TEST_F(CommClient, ReadsSerialNumberModelAndFirmwareHereAndAtAnotherAddress)
+{
+    StartServer();
+    for (const ModeCase& k : kModes) {
+        SCOPED_TRACE(k.name);
+        auto comm = Module(k.mode);
+        TWYXOperations ops(comm.get());
+        EXPECT_EQ(comm->GetTransportKind(), k.mode);
+        EXPECT_EQ(ops.GetSerialNumberID(), kVqSerialId);
+        EXPECT_EQ(ops.GetSerialNumber(), TWYXValue(kVqSerialId, "SN-ATTACHED"));
+        EXPECT_EQ(ops.GetValue(0, kModelId).Value, "ZORVAMAX VQ");
+        EXPECT_EQ(ops.GetValue(kRemote, kModelId).Value, "ZORVALINK M4Q WYX");
+        EXPECT_EQ(ops.GetValue(kRemote, kFirmwareId).Value, "2.3.4.5");
+        EXPECT_EQ(ops.GetValue(kRemote, kSerialId).Value, "SN-SEVEN");
+    }
+    // The remote requests carried the destination and our own source address.
+    bool sawRemote = false;
+    for (const sim::TSimRequest& r : sim_.Requests())
+        if (r.dAddr == kRemote) {
+            sawRemote = true;
+            EXPECT_EQ(r.sAddr, 1);
+        }
+    EXPECT_TRUE(sawRemote);
+}
+
+TEST_F(CommClient, SetsAValueAndReadsItBack)
+{
+    StartServer();
+    int n = 20;
+    for (const ModeCase& k : kModes) {
+        SCOPED_TRACE(k.name);
+        auto comm = Module(k.mode);
+        TWYXOperations ops(comm.get());
+        const std::string value = std::to_string(++n);
+        EXPECT_EQ(comm->SetValue(kRemote, kCommonId, value), value);
+        EXPECT_EQ(ops.GetValue(kRemote, kCommonId).Value, value);
+        EXPECT_EQ(sim_.GetValue(kRemote, kCommonId), sim::SimUInt16(static_cast<uint16_t>(n)));
+        EXPECT_TRUE(comm->SetValueAndVerify(kRemote, kCommonId, "33"));
+        EXPECT_FALSE(comm->SetValueAndVerify(kRemote, kCommonId, "034"));  // echoed as 34
+    }
+}
+
+TEST_F(CommClient, GetsAllValuesOfAModem)
+{
+    StartServer();
+    for (const ModeCase& k : kModes) {
+        SCOPED_TRACE(k.name);
+        auto comm = Module(k.mode);
+        TWYXOperations ops(comm.get());
+        TWYXDummyProgress progress;
+        int count = 0;
+        const TdWYXValues all = ops.GetAllValues(kRemote, progress, count);
+        EXPECT_EQ(count, 4);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.back().ID, 4095);
+        auto has = [&all](uint16_t id, const std::string& v) {
+            for (const TWYXValue& x : all)
+                if (x.ID == id && x.Value == v)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(has(kModelId, "ZORVALINK M4Q WYX"));
+        EXPECT_TRUE(has(kFirmwareId, "2.3.4.5"));
+        EXPECT_TRUE(has(kSerialId, "SN-SEVEN"));
+        EXPECT_TRUE(has(kCommonId, "10"));
+    }
+}
+
+TEST_F(CommClient, SilentModemGivesTheTransportsException)
+{
+    StartServer();
+    sim::TSimModemConfig silent;
+    silent.silent = true;
+    sim_.Configure(kRemote, silent);
+    {
+        auto comm = Module(ccmRaw);
+        TWYXOperations ops(comm.get());
+        try {
+            ops.GetValue(kRemote, kModelId);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "Timeout");
+        }
+        EXPECT_TRUE(comm->IsConnected());  // a time-out leaves the session open
+    }
+    {
+        auto comm = Module(ccmText);
+        TWYXOperations ops(comm.get());
+        try {
+            ops.GetValue(kRemote, kModelId);
+            ADD_FAILURE() << "no exception";
+        } catch (const ErrorResponseException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(kErrorResponseText + std::string("error"), 0), 0u) << e.what();
+        }
+        TWYXDummyProgress progress;
+        const TdWYXValues values = ops.GetValues(kRemote, {TWYXValue(kModelId, ""), TWYXValue(kSerialId, "")}, progress);
+        EXPECT_EQ(values, (TdWYXValues{TWYXValue(kModelId, "[unsupported]"), TWYXValue(kSerialId, "[unsupported]")}));
+    }
+}
+
+TEST_F(CommClient, TextValueCannotInjectASecondCommand)
+{
+    StartServer();
+    auto comm = Module(ccmText);
+    TWYXOperations ops(comm.get());
+    const size_t before = sim_.RequestCount();
+    for (const char* value : {"1\r\nwyx set -d7 -s1 1.777 \"99\"", "1\" -d0 \"", "a\nb"}) {
+        EXPECT_THROW(comm->SetValue(kRemote, kCommonId, value), Exception) << value;
+        EXPECT_THROW(comm->SendValue(kRemote, kCommonId, value), Exception) << value;
+    }
+    EXPECT_EQ(sim_.RequestCount(), before);
+    EXPECT_EQ(sim_.GetValue(kRemote, kCommonId), sim::SimUInt16(10));
+    EXPECT_EQ(ops.GetValue(kRemote, kCommonId).Value, "10");  // the session still works
+}
+
+TEST_F(CommClient, LocalConnectionStartsTheServerWhenNoneRuns)
+{
+    // A copy of the server under a name of its own, so that servers of other tests do not count.
+    const fs::path programs = fs::path(dir_) / "programs";
+    fs::create_directories(programs);
+    std::mt19937 gen(std::random_device{}());
+    const std::string name = "wyxserial-" + std::to_string(gen());
+    fs::copy_file(fs::path(WYX_PROGRAM_DIR) / "wyxserial", programs / name);
+    fs::copy_file(fs::path(WYX_PROGRAM_DIR) / "ZorvaWYX.ID", programs / "ZorvaWYX.ID");
+    ASSERT_FALSE(IsProcessRunning(name));
+
+    TWYXCommModule comm;
+    comm.ConnectionStyle = 0;
+    comm.Address = "";
+    comm.IPPort = port_;
+    comm.Timeout = 20000;  // a sanitizer build of the server takes its time to come up
+    comm.ServerProgram = name;
+    comm.ProgramFolder = programs.string() + "/";
+    comm.CommandMode = ccmText;
+    {
+        TWYXOperations ops(&comm);
+        serverPid_ = comm.StartedServerPid;
+        EXPECT_GT(serverPid_, 0);
+        EXPECT_TRUE(IsProcessRunning(name));
+        EXPECT_EQ(ops.GetValue(kRemote, kModelId).Value, "ZORVALINK M4Q WYX");
+    }
+    EXPECT_FALSE(comm.IsConnected());
+    EXPECT_EQ(comm.Address, "");  // the operation's "localhost" is not kept
+}
+
+TEST_F(CommClient, NothingOnThePortGivesTheConnectError)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
+    struct Case {
+        int style;
+        const char* text;
+    } cases[] = {
+        {0, "wyxserial seems to be running in the machine\r\nbut ZORVA WYX SETUP cannot communicate with it. "
+            "\r\nYour local firewall may be blocking the communication."},
+        {1, "Cannot connect to host. \r\nPlease ensure that firewall settings do not prevent connections to the "
+            "selected address and port \r\nand that wyxserial is running in the host machine"},
+        {2, "Cannot connect to host. \r\nPlease ensure that firewall settings do not prevent connections "
+            "to\r\nthe selected address and port."},
+    };
+    for (const Case& k : cases) {
+        TWYXCommModule comm;
+        comm.ConnectionStyle = k.style;
+        comm.Address = "127.0.0.1";
+        comm.IPPort = port_;
+        comm.ServerProgram = self;  // "already running": nothing is started
+        const std::string before = comm.ToText();
+        try {
+            TWYXOperations ops(&comm);
+            ADD_FAILURE() << "connected to an empty port";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), k.text);
+        }
+        EXPECT_FALSE(comm.IsConnected());
+        EXPECT_EQ(comm.ConnectionStyle, k.style);
+        EXPECT_EQ(comm.StartedServerPid, -1);
+    }
+}
+
+TEST_F(CommClient, FailedOperationRestoresTheModulesSettings)
+{
+    StartServer();
+    auto comm = Module(ccmRaw);
+    TWYXConnection own = *comm;
+    own.ConnectionMode = 1;
+    own.SerialPort = "COM9";  // not served: the open fails
+    try {
+        TWYXOperations ops(comm.get(), &own);
+        ADD_FAILURE() << "opened an unknown port";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("error", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(comm->IsConnected());
+    EXPECT_EQ(comm->SerialPort, "COM1");
+    EXPECT_EQ(comm->ConnectionMode, 0);
+}
+
+}  // namespace
+}  // namespace wyx
