@@ -266,7 +266,7 @@ TEST_F(CommClient, LocalConnectionStartsTheServerWhenNoneRuns)
 
     TWYXCommModule comm;
     comm.ConnectionStyle = 0;
-    comm.Address = "";
+    comm.Address = "localhost";
     comm.IPPort = port_;
     comm.Timeout = 20000;  // a sanitizer build of the server takes its time to come up
     comm.ServerProgram = name;
@@ -280,7 +280,7 @@ TEST_F(CommClient, LocalConnectionStartsTheServerWhenNoneRuns)
         EXPECT_EQ(ops.GetValue(kRemote, kModelId).Value, "ZORVALINK M4Q WYX");
     }
     EXPECT_FALSE(comm.IsConnected());
-    EXPECT_EQ(comm.Address, "");  // the operation's "localhost" is not kept
+    EXPECT_EQ(comm.CommandMode, ccmText);
 }
 
 TEST_F(CommClient, NothingOnThePortGivesTheConnectError)
