@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "protocol/WYXProgressTracker.h"
+
 namespace wyx {
 
 // The program's progress window (a Qt dialog in wyxpc; a recorder in tests). Every call comes
@@ -60,7 +62,7 @@ private:
 // window stays up and the main window disabled until the outermost session ends.
 // Callable from any thread; calls from a thread other than the GUI thread wait until the GUI
 // thread has run them.
-class TMProgress {
+class TMProgress : public TWYXProgressTracker {
 public:
     TMProgress(int maximum, const std::string& caption);
     virtual ~TMProgress();
@@ -68,11 +70,11 @@ public:
     TMProgress& operator=(const TMProgress&) = delete;
 
     // The progress-report operations that long operations call.
-    virtual int GetPosition();
-    virtual void Step(const std::string& text);
-    virtual void Step();
-    virtual void SetPosition(int position, const std::string& text);
-    virtual void SetMax(int maximum);
+    int GetPosition() override;
+    void Step(const std::string& text) override;
+    void Step() override;
+    void SetPosition(int position, const std::string& text) override;
+    void SetMax(int maximum) override;
 
     // Shows the text in the details box and returns after the person pressed OK.
     virtual void ShowInfo(const std::string& text);

@@ -161,3 +161,15 @@ TEST(Progress, WorkerThreadReportsRunInTheGuiThread)
     for (std::thread::id id : window.threads)
         EXPECT_EQ(id, guiId);
 }
+
+TEST(Progress, ASessionIsTheTrackerOfAModemOperation)
+{
+    RecordingWindow window;
+    TScopedProgressWindow installed(&window);
+    TMProgress progress(2, "Read modems");
+    TWYXProgressTracker& tracker = progress;
+    tracker.Step("Modem 1");
+    tracker.SetPosition(2, "Modem 2");
+    EXPECT_EQ(tracker.GetPosition(), 2);
+    EXPECT_EQ(window.position, 2);
+}
