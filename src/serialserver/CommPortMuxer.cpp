@@ -1,0 +1,245 @@
+#include "serialserver/CommPortMuxer.h"
+
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "foundation/DebugLog.h"
+#include "foundation/HexEscape.h"
+#include "foundation/TextHelpers.h"
+#include "foundation/WYXIds.h"
+#include "platform/Convert.h"
+#include "platform/Exception.h"
+#include "platform/TcpServer.h"
+#include "protocol/WYXPacket.h"
+#include "protocol/WYXProtocol.h"
+#include "serialserver/CommPortHolder.h"
+#include "serialserver/ServerLog.h"
+
+namespace wyx {
+
+namespace {
+
+constexpr int kOpenTries = 5;
+constexpr auto kOpenRetryPause = std::chrono::milliseconds(500);
+// Longest wait for port data in one round, so that a client that left is noticed soon.
+constexpr int kRoundWaitMs = 20;
+constexpr WyxId kAllValuesId = 7187;
+constexpr WyxId kListEndId = 4095;
+
+int64_t TickMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Waits for port data at most the rest of the time-out (and at most one round).
+void WaitForPort(TSerialPort& port, int64_t since, int32_t timeoutMs)
+{
+    const int64_t left = since + timeoutMs - TickMs();
+    const int64_t wait = std::max<int64_t>(1, std::min<int64_t>(left + 1, kRoundWaitMs));
+    if (port.WaitForData(std::chrono::milliseconds(wait)) < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace
+
+uint16_t NewTextRequestId()
+{
+    static std::mutex lock;
+    static std::mt19937 generator{std::random_device{}()};
+    std::lock_guard<std::mutex> guard(lock);
+    std::uniform_int_distribution<int> pick(0, 32766);
+    return static_cast<uint16_t>(2 * pick(generator));
+}
+
+std::string PacketBytesForLog(const TWYXPacket& packet, int escapeMode)
+{
+    const TWYXParameter* parameter = packet.GetParameter();
+    const bool carriesValue = packet.Command == kWyxCmdSetVal || packet.Command == kWyxCmdValue;
+    if (carriesValue && parameter && IsCryptoKeyId(parameter->GetID()))
+        return "(encryption key packet, bytes not shown)";
+    return EscapeBytes(packet.GetData(), escapeMode);
+}
+
+TCommPortMuxer::TCommPortMuxer(std::string_view portName, TTcpConnection* connection, int32_t timeoutMs,
+                               int32_t keepOpenSeconds)
+    : connection_(connection), reassembler_(std::make_unique<TWYXProtocol>())
+{
+    SetPortSettings(std::string(portName) + ",9600,8N1");
+    holder_ = AcquireCommPortHolder(portName, keepOpenSeconds);
+    reassembler_->SetTimeout(timeoutMs);
+}
+
+TCommPortMuxer::~TCommPortMuxer()
+{
+    {
+        std::lock_guard<std::mutex> guard(CommPortHoldersLock());
+        DebugLog("~TCommPortMuxer() : holder Refcount:" + std::to_string(holder_->GetReferences()));
+    }
+    ReleaseCommPortHolder(holder_);
+}
+
+void TCommPortMuxer::SetPortSettings(std::string_view text)
+{
+    const std::vector<std::string> fields = SplitTextToVector(text, ",");
+    if (fields.size() < 3)
+        throw Exception("Invalid nbr of port settings");
+    const std::string& settings = fields[2];
+    const std::string data = settings.substr(0, std::min<size_t>(1, settings.size()));
+    const std::string parity = LowerCase(settings.size() > 1 ? settings.substr(1, 1) : std::string());
+    const std::string stop = settings.size() > 2 ? settings.substr(2, 1) : std::string();
+    portName_ = fields[0];
+    bps_ = fields[1];
+    format_ = data + UpperCase(parity) + stop;
+    deviceText_ = "device=serialport:" + fields[0] + ";baud=" + fields[1] + ";data=" + data +
+                  ";parity=" + parity + ";stop=" + stop +
+                  ";octs=disabled;odsr=disabled;idsr=disabled;dtr=enabled;rts=enabled;";
+}
+
+std::string TCommPortMuxer::GetPortText() const
+{
+    return portName_ + "," + bps_ + "," + format_;
+}
+
+bool TCommPortMuxer::Open()
+{
+    std::recursive_mutex& lock = holder_->GetLock();
+    lock.lock();
+    TMCSAutoReleaser release(&lock);
+    TSerialPort* port = holder_->GetPort();
+    if (!port)
+        return false;
+    try {
+        if (port->IsOpen()) {
+            // A port whose device went away is reopened rather than shared dead.
+            if (port->GetDeviceText() == deviceText_ && !port->IsLineLost())
+                return true;
+            port->Close();
+        }
+        for (int n = 1; n <= kOpenTries; ++n) {
+            if (port->Open(deviceText_) == 0) {
+                if (port->GetDeviceText() != deviceText_) {
+                    // The device refused these settings and the port fell back to the ones it
+                    // had: report and share what is really in force.
+                    deviceText_ = port->GetDeviceText();
+                    const std::string settings = port->GetSettingsText();
+                    const size_t comma = settings.find(',');
+                    bps_ = settings.substr(0, comma);
+                    format_ = comma == std::string::npos ? std::string() : settings.substr(comma + 1);
+                    ServerLog(portName_ + ": settings refused by the device, kept " + settings);
+                }
+                return true;
+            }
+            connection_->WriteLn("opening... try " + std::to_string(n) + " of " + std::to_string(kOpenTries));
+            std::this_thread::sleep_for(kOpenRetryPause);
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+void TCommPortMuxer::Dump()
+{
+    connection_->SetReadTimeout(5);
+    std::recursive_mutex& lock = holder_->GetLock();
+    lock.lock();
+    TMCSAutoReleaser release(&lock);
+    TSerialPort& port = *holder_->GetPort();
+    try {
+        ServerLog(portName_ + ": Dumping port traffic");
+        connection_->WriteLn("Dump started. No further commands possible. Exit your terminal to stop.");
+        while (connection_->Connected()) {
+            const std::string bytes = port.Read(0);
+            if (!bytes.empty())
+                reassembler_->AddData(bytes.data(), bytes.size());
+            if (reassembler_->GetPacketCount() > 0 && bytes.size() <= 512) {
+                bool timedOut = false;
+                std::unique_ptr<TWYXPacket> packet = reassembler_->GetPacket(timedOut);
+                if (packet) {
+                    connection_->WriteLn(portName_ + " GOT WYX DATA: " + PacketBytesForLog(*packet, emAllBytes));
+                    connection_->WriteLn("Got WYX packet: " + packet->ToString());
+                    ServerLog("Got WYX Packet: " + packet->ToString());
+                    ServerLogDetail("WYX Packet hex: " + PacketBytesForLog(*packet, emHighBytes));
+                }
+            } else if (bytes.empty()) {
+                port.WaitForData(std::chrono::milliseconds(kRoundWaitMs));
+            }
+        }
+    } catch (...) {
+    }
+}
+
+void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
+{
+    std::recursive_mutex& lock = holder_->GetLock();
+    lock.lock();
+    TMCSAutoReleaser release(&lock);
+    TSerialPort& port = *holder_->GetPort();
+    try {
+        port.Read(0);
+        const std::string bytes = request.GetData();
+        port.Write(bytes);
+        ServerLog("Sent WYX Packet: " + request.ToString());
+        ServerLogDetail(portName_ + " Sent WYX DATA: " + PacketBytesForLog(request, emAllBytes));
+
+        const WyxId r = request.GetParameter() ? request.GetParameter()->GetID() : kWyxNoId;
+        const uint16_t answerId = static_cast<uint16_t>(request.GetReqID() + 1);
+        const int32_t timeoutMs = reassembler_->GetTimeout();
+        int64_t since = TickMs();
+        for (;;) {
+            if (!connection_->Connected())
+                return;
+            const std::string got = port.Read(0);
+            if (!got.empty()) {
+                reassembler_->AddData(got.data(), got.size());
+                continue;
+            }
+            if (reassembler_->GetPacketCount() == 0) {
+                if (TickMs() - since > timeoutMs) {
+                    ServerLog(portName_ + " Timeout");
+                    return;
+                }
+                WaitForPort(port, since, timeoutMs);
+                continue;
+            }
+            bool timedOut = false;
+            std::unique_ptr<TWYXPacket> answer = reassembler_->GetPacket(timedOut);
+            if (!answer)
+                continue;
+            if (answer->GetReqID() != answerId) {
+                // A late answer to an earlier request (perhaps another session's): it is not this
+                // client's and does not end the relay.
+                ServerLogDetail(portName_ + " Dropped WYX Packet of another request: " + answer->ToString());
+                continue;
+            }
+            since = TickMs();
+            try {
+                connection_->Write(answer->GetData());
+            } catch (const std::exception& e) {
+                ServerLog(portName_ + " Exception: " + e.what() + " while sending packet to client");
+                return;
+            }
+            ServerLog(portName_ + " Got WYX Packet: " + answer->ToString());
+            ServerLogDetail(portName_ + " DATA: " + PacketBytesForLog(*answer, emAllBytes));
+            const WyxId a = answer->GetParameter() ? answer->GetParameter()->GetID() : kWyxNoId;
+            bool end = false;
+            if (answer->Command == kWyxCmdValue)
+                end = r != kAllValuesId || a == kListEndId ||
+                      (request.Command == kWyxCmdGetVal && a == request.GetID());
+            else if (answer->Command == kWyxCmdError)
+                end = r != kAllValuesId;
+            if (end)
+                return;
+            ServerLogDetail(portName_ + " Waiting for more packets");
+        }
+    } catch (const Exception& e) {
+        ServerLogDetail(portName_ + " Exception: " + e.what());
+    } catch (...) {
+        ServerLogDetail(portName_ + " generic Exception");
+    }
+}
+
+}  // namespace wyx

@@ -1,0 +1,70 @@
+#pragma once
+// One session's use of one shared serial port: finds or creates the port's holder, opens it with
+// retries, and does every exchange with the port under the holder lock so that the sessions that
+// share a port take turns request by request (raw forward, dump, and the wyx text command).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wyx {
+
+class TCommPortHolder;
+class TTcpConnection;
+class TTextCommandParser;
+class TWYXPacket;
+class TWYXProtocol;
+
+class TCommPortMuxer {
+public:
+    // Adds a reference to the holder of portName (created when there is none, with keepOpenSeconds
+    // as its countdown). Does not open the port. The default settings are 9600 bit/s, 8N1.
+    TCommPortMuxer(std::string_view portName, TTcpConnection* connection, int32_t timeoutMs,
+                   int32_t keepOpenSeconds);
+    // Drops the reference; the last user of a holder without keep-open time closes the port.
+    ~TCommPortMuxer();
+    TCommPortMuxer(const TCommPortMuxer&) = delete;
+    TCommPortMuxer& operator=(const TCommPortMuxer&) = delete;
+
+    // "COM1,9600,8N1[,more]": port name, bps, data bits + parity + stop bits. Throws Exception
+    // "Invalid nbr of port settings" for fewer than three fields (nothing changes then).
+    void SetPortSettings(std::string_view text);
+    // "COM1,9600,8N1": the settings in force once Open has succeeded.
+    std::string GetPortText() const;
+    const std::string& GetDeviceText() const { return deviceText_; }
+    const std::string& GetPortName() const { return portName_; }
+
+    // Opens the shared port with this session's settings (at once when it is open with them),
+    // five tries 500 ms apart, each failure told to the client as "opening... try N of 5".
+    bool Open();
+    // Writes every packet the port delivers to the client until it disconnects.
+    void Dump();
+    // Writes one client packet to the port and relays its answers to the client (raw).
+    void ForwardPacket(const TWYXPacket& request);
+
+    // The wyx text command: requests built from the words, answers written as reply lines.
+    void ExecuteTextCommand(const std::string& text, bool showAck);
+    std::string BuildPackets(std::vector<std::unique_ptr<TWYXPacket>>& requests, const TTextCommandParser& parser);
+    std::string FormatResponse(TWYXPacket& answer, const TTextCommandParser& parser);
+
+private:
+    void Exchange(const TTextCommandParser& parser, const TWYXPacket& request);
+
+    TCommPortHolder* holder_ = nullptr;
+    std::string portName_;
+    std::string bps_;
+    std::string format_;  // data bits, parity (upper case), stop bits: "8N1"
+    std::string deviceText_;
+    TTcpConnection* connection_;
+    std::unique_ptr<TWYXProtocol> reassembler_;
+};
+
+// A fresh even request id, 0 to 65532, from a generator seeded once per process.
+uint16_t NewTextRequestId();
+
+// Packet bytes for a log line: the escape form, or a note in place of an encryption key's value.
+std::string PacketBytesForLog(const TWYXPacket& packet, int escapeMode);
+
+}  // namespace wyx

@@ -1,0 +1,192 @@
+#include "serialserver/SerialServer.h"
+
+#include <ctime>
+
+#include "platform/Convert.h"
+#include "platform/TcpServer.h"
+#include "protocol/WYXIdentifiers.h"
+#include "serialserver/CommPortHolder.h"
+#include "serialserver/SerialPortMap.h"
+
+namespace wyx {
+
+TSerialServer::TSerialServer()
+    : tcp_(std::make_unique<TTcpServer>()), portStatus_(std::make_unique<TPortStatus>(SerialPortMap(), *this))
+{
+    tcp_->SetOnConnect([this](TTcpConnection& c) { OnConnect(c); });
+    tcp_->SetOnExecute([this](TTcpConnection& c) { OnExecute(c); });
+}
+
+TSerialServer::~TSerialServer()
+{
+    Stop();
+}
+
+void TSerialServer::SetRefreshPortListHandler(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    refresh_ = std::move(handler);
+}
+
+void TSerialServer::RefreshPortList(const std::string& portText)
+{
+    std::function<void(const std::string&)> refresh;
+    {
+        std::lock_guard<std::mutex> guard(settingsLock_);
+        refresh = refresh_;
+    }
+    if (refresh)
+        refresh(portText);
+}
+
+void TSerialServer::SetSettings(const TServerSettings& settings)
+{
+    {
+        std::lock_guard<std::mutex> guard(settingsLock_);
+        settings_ = settings;
+    }
+    TSerialPortMap& map = SerialPortMap();
+    map.ClearConfigured();
+    for (const TServerPortSettings& p : settings.ports) {
+        const std::string name = UpperCase(Trim(p.name));
+        if (name.empty() || p.device.empty())
+            continue;
+        if (!map.SetDevice(name, p.device))
+            Log("Invalid device " + p.device + " for serial port " + name);
+    }
+}
+
+TServerSettings TSerialServer::GetSettings() const
+{
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    return settings_;
+}
+
+bool TSerialServer::Start(std::string& error)
+{
+    Stop();
+    const TServerSettings s = GetSettings();
+    error.clear();
+    int32_t port = StrToIntDef(s.commandModePort, 55555);
+    if (port < 0 || port > 65535)
+        port = 55555;
+    commandPort_ = tcp_->Listen(s.listenAddress, static_cast<uint16_t>(port), error);
+    Log(TWYXIdentifiers::GetFileInfoText());
+    for (const TServerPortSettings& p : s.ports) {
+        if (p.ipPort.empty())
+            continue;
+        int32_t raw = 0;
+        if (!TryStrToInt(p.ipPort, raw) || raw <= 0 || raw > 65535) {
+            Log("Could not start listening to IP port " + p.ipPort);
+            continue;
+        }
+        if (raw == port && commandPort_ != 0)
+            continue;  // the command port itself: its connections are mapped by the lookup
+        tcp_->StopListening(static_cast<uint16_t>(raw));
+        std::string rawError;
+        Log("Accepting Raw WYX connections for " + UpperCase(Trim(p.name)) + " on IP port " + std::to_string(raw));
+        if (tcp_->Listen(s.listenAddress, static_cast<uint16_t>(raw), rawError) == 0)
+            Log("Could not start listening to IP port " + p.ipPort + " (" + rawError + ")");
+    }
+    if (commandPort_ == 0) {
+        Log("Could not start server, is another instance already running?");
+        Log("Server inactive. Please close all instances and retry.");
+        return false;
+    }
+    Log("Accepting Command connections on IP port " + std::to_string(commandPort_));
+    return true;
+}
+
+void TSerialServer::Stop()
+{
+    tcp_->Stop();
+    commandPort_ = 0;
+}
+
+void TSerialServer::Log(const std::string& text)
+{
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::lock_guard<std::mutex> guard(logLock_);
+    if (logQueue_.size() >= kLogQueueLimit)
+        logQueue_.pop_front();
+    logQueue_.push_back(std::string(stamp) + " " + text);
+}
+
+void TSerialServer::LogDetail(const std::string& text)
+{
+    bool detailed = false;
+    {
+        std::lock_guard<std::mutex> guard(settingsLock_);
+        detailed = settings_.extraLogs;
+    }
+    if (detailed)
+        Log(text);
+}
+
+std::vector<std::string> TSerialServer::TakeLogLines()
+{
+    std::lock_guard<std::mutex> guard(logLock_);
+    std::vector<std::string> lines(logQueue_.begin(), logQueue_.end());
+    logQueue_.clear();
+    return lines;
+}
+
+int32_t TSerialServer::GetTimeout() const
+{
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    return StrToIntDef(settings_.timeout, 5000);
+}
+
+int32_t TSerialServer::GetKeepOpenTime() const
+{
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    if (!settings_.keepOpen)
+        return 0;
+    return StrToIntDef(settings_.keepOpenTime, 15);
+}
+
+int32_t TSerialServer::GetLogSize() const
+{
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    return StrToIntDef(settings_.logSize, 2000);
+}
+
+std::string TSerialServer::FindSerialPortForIPPort(int port) const
+{
+    if (port <= 0)
+        return {};
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    for (const TServerPortSettings& p : settings_.ports)
+        if (StrToIntDef(p.ipPort, -1) == port)
+            return p.name;
+    return {};
+}
+
+void TSerialServer::SweepKeepOpen()
+{
+    bool keepOpen = false;
+    {
+        std::lock_guard<std::mutex> guard(settingsLock_);
+        keepOpen = settings_.keepOpen;
+    }
+    if (keepOpen)
+        SweepCommPortHolders(GetKeepOpenTime());
+}
+
+std::vector<TPortSettingsRow> TSerialServer::GetPortSettingsRows()
+{
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    return settings_.Rows();
+}
+
+bool TSerialServer::GetInUseTesting()
+{
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    return settings_.inUseTesting;
+}
+
+}  // namespace wyx

@@ -1,0 +1,108 @@
+#include "serialserver/ServerSettings.h"
+
+#include <cstdlib>
+
+#include "platform/Convert.h"
+#include "platform/IniFile.h"
+#include "platform/StringList.h"
+
+namespace wyx {
+
+namespace {
+constexpr const char* kSection = "Settings";
+
+std::string IntegerText(const TIniFile& ini, const char* key, int def)
+{
+    return std::to_string(ini.ReadInteger(kSection, key, def));
+}
+}  // namespace
+
+std::vector<TPortSettingsRow> TServerSettings::Rows() const
+{
+    std::vector<TPortSettingsRow> rows;
+    for (const TServerPortSettings& p : ports)
+        rows.push_back({p.name, p.bps, p.settings, p.ipPort, p.description});
+    return rows;
+}
+
+std::string ServerSettingsPath()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = ".config";
+    return base + "/Zorva/wyxserial/1.0/wyxserial.ini";
+}
+
+TServerSettings ReadServerSettings(const TIniFile& ini)
+{
+    TServerSettings s;
+    s.commandModePort = ini.ReadString(kSection, "CommandModePort", "55555");
+    s.listenAddress = Trim(ini.ReadString(kSection, "ListenAddress", "127.0.0.1"));
+    if (s.listenAddress.empty())
+        s.listenAddress = "127.0.0.1";
+    s.extraLogs = ini.ReadInteger(kSection, "ExtraLogs", 0) != 0;
+    s.inUseTesting = ini.ReadInteger(kSection, "InUseTesting", 0) != 0;
+    s.keepOpen = ini.ReadInteger(kSection, "KeepOpen", 1) != 0;
+    s.timeout = IntegerText(ini, "Timeout", 3000);
+    s.keepOpenTime = IntegerText(ini, "KeepOpenTime", 15);
+    s.logSize = IntegerText(ini, "LogSize", 2000);
+    TStringList names;
+    names.SetCommaText(ini.ReadString(kSection, "Ports", ""));
+    for (int i = 0; i < names.Count(); ++i) {
+        TServerPortSettings p;
+        p.name = names[i];
+        p.bps = ini.ReadString(p.name, "BPS", "");
+        p.settings = ini.ReadString(p.name, "Settings", "");
+        p.ipPort = ini.ReadString(p.name, "IPPort", "");
+        p.description = ini.ReadString(p.name, "Description", "");
+        p.device = Trim(ini.ReadString(p.name, "Device", ""));
+        s.ports.push_back(p);
+    }
+    return s;
+}
+
+bool IsValidPortName(const std::string& name)
+{
+    if (name.size() < 4 || name.compare(0, 3, "COM") != 0)
+        return false;
+    int32_t number = 0;
+    return TryStrToInt(name.substr(3, 2), number);
+}
+
+void WriteServerSettings(const TServerSettings& s, TIniFile& ini, std::vector<std::string>& invalidNames)
+{
+    ini.WriteString(kSection, "CommandModePort", s.commandModePort);
+    ini.WriteString(kSection, "ListenAddress", s.listenAddress);
+    ini.WriteBool(kSection, "ExtraLogs", s.extraLogs);
+    ini.WriteBool(kSection, "InUseTesting", s.inUseTesting);
+    ini.WriteBool(kSection, "KeepOpen", s.keepOpen);
+    ini.WriteInteger(kSection, "Timeout", StrToIntDef(s.timeout, 3000));
+    ini.WriteInteger(kSection, "KeepOpenTime", StrToIntDef(s.keepOpenTime, 15));
+    ini.WriteInteger(kSection, "LogSize", StrToIntDef(s.logSize, 2000));
+    TStringList names;
+    for (const TServerPortSettings& p : s.ports) {
+        const std::string name = UpperCase(Trim(p.name));
+        if (name.empty())
+            continue;
+        if (!IsValidPortName(name)) {
+            invalidNames.push_back(name);
+            continue;
+        }
+        names.Add(name);
+        ini.WriteString(name, "BPS", p.bps);
+        ini.WriteString(name, "Settings", UpperCase(p.settings));
+        ini.WriteString(name, "IPPort", p.ipPort);
+        ini.WriteString(name, "Description", p.description);
+        if (!p.device.empty())
+            ini.WriteString(name, "Device", p.device);
+        else
+            ini.DeleteKey(name, "Device");
+    }
+    ini.WriteString(kSection, "Ports", names.CommaText());
+}
+
+}  // namespace wyx

@@ -1,0 +1,50 @@
+#pragma once
+// The server's settings as the window edits them and as they are stored: the INI file under the
+// user's config folder, section "Settings" and one section per serial port.
+
+#include <string>
+#include <vector>
+
+#include "serialserver/PortStatus.h"
+
+namespace wyx {
+
+class TIniFile;
+
+struct TServerPortSettings {
+    std::string name;         // "COM1"
+    std::string bps;          // empty: 9600
+    std::string settings;     // empty: 8N1
+    std::string ipPort;       // raw IP port; empty or 0: none
+    std::string description;
+    std::string device;       // device path the name stands for ("Device"); empty: a listed device
+};
+
+// Numbers are kept as the texts of their edits; the getters of the server apply the defaults.
+struct TServerSettings {
+    std::string commandModePort = "55555";
+    std::string listenAddress = "127.0.0.1";  // "ListenAddress": where every port listens
+    bool extraLogs = false;
+    bool inUseTesting = false;
+    std::string timeout = "3000";
+    bool keepOpen = true;
+    std::string keepOpenTime = "15";
+    std::string logSize = "2000";
+    std::vector<TServerPortSettings> ports;
+
+    std::vector<TPortSettingsRow> Rows() const;
+};
+
+// $XDG_CONFIG_HOME (default ~/.config) + "/Zorva/wyxserial/1.0/wyxserial.ini".
+std::string ServerSettingsPath();
+
+// Reads the settings; missing values take their defaults. Sections of ports that are not listed
+// in "Ports" are ignored.
+TServerSettings ReadServerSettings(const TIniFile& ini);
+// Writes the settings. Port names are trimmed and upper-cased; a name that is not "COM" followed
+// by a number is not saved and is added to invalidNames (empty names are skipped silently).
+void WriteServerSettings(const TServerSettings& settings, TIniFile& ini, std::vector<std::string>& invalidNames);
+// "COM" and a number in the 4th and 5th characters.
+bool IsValidPortName(const std::string& name);
+
+}  // namespace wyx

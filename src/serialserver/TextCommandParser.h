@@ -1,0 +1,38 @@
+#pragma once
+// Words of a command-port line: the session's split into words (quoted phrases kept whole), the
+// word-and-switch parser of the wyx command and its address switches.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wyx {
+
+// Cuts the line at every single blank; a piece holding a double quote opens a phrase that runs to
+// the next piece holding one, joined with blanks and kept with its quotes. A phrase never closed
+// is dropped with everything after it.
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// The words with the separator between them; no separator before a word while the text is empty.
+std::string JoinWords(const std::vector<std::string>& words, std::string_view separator);
+
+// Words and switches of one command text: characters up to 0x20 separate words (a run counts as
+// one), a word opened with a double quote runs to its closing quote and loses both ("" inside is
+// one quote). A word that begins with "-" and is no negative integer is a switch.
+class TTextCommandParser {
+public:
+    explicit TTextCommandParser(std::string_view text);
+
+    std::vector<std::string> Words;
+    std::vector<std::string> Switches;
+
+    // True when a switch equals the text without regard to case.
+    bool HasSwitch(std::string_view name) const;
+};
+
+// The number of the first switch that begins with sw ("-d", "-s"): 0 when there is none, when the
+// rest is empty or longer than five characters, when it is no integer, and when it is 65536 or
+// more.
+int ParseAddressSwitch(std::string_view sw, const std::vector<std::string>& switches);
+
+}  // namespace wyx

@@ -1,0 +1,239 @@
+// The wyx text command of the command port: requests built from its words, sent one after the
+// other under the holder lock, and each answer written to the client as a reply line.
+
+#include <chrono>
+#include <mutex>
+
+#include "foundation/HexEscape.h"
+#include "foundation/WYXIds.h"
+#include "platform/Exception.h"
+#include "platform/TcpServer.h"
+#include "protocol/WYXPacket.h"
+#include "protocol/WYXProtocol.h"
+#include "serialserver/CommPortHolder.h"
+#include "serialserver/CommPortMuxer.h"
+#include "serialserver/ServerLog.h"
+#include "serialserver/TextCommandParser.h"
+#include "serialserver/WYXIdentifierLookups.h"
+
+namespace wyx {
+
+namespace {
+
+constexpr WyxId kAllValuesId = 7187;
+constexpr WyxId kListEndId = 4095;
+constexpr int kRoundWaitMs = 20;
+
+int64_t TickMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string Word(const TTextCommandParser& parser, size_t index)
+{
+    return index < parser.Words.size() ? parser.Words[index] : std::string();
+}
+
+std::unique_ptr<TWYXPacket> NewRequest(const TTextCommandParser& parser)
+{
+    auto packet = std::make_unique<TWYXPacket>();
+    packet->SetReqID(NewTextRequestId());
+    packet->SetDAddr(static_cast<uint16_t>(ParseAddressSwitch("-d", parser.Switches)));
+    packet->SetSAddr(static_cast<uint16_t>(ParseAddressSwitch("-s", parser.Switches)));
+    packet->FType = parser.HasSwitch("-w") ? 1 : 0;
+    return packet;
+}
+
+}  // namespace
+
+std::string TCommPortMuxer::BuildPackets(std::vector<std::unique_ptr<TWYXPacket>>& requests,
+                                         const TTextCommandParser& parser)
+{
+    requests.clear();
+    if (parser.Words.size() < 2)
+        return {};
+    const std::string command = parser.Words[1];
+    try {
+        if (command == "info") {
+            if (parser.Words.size() < 3)
+                return "error Wrong number of parameters for wyx command";
+            for (const _WyxParameterInfo& info : FindDefinitionsContaining(parser.Words[2])) {
+                auto packet = NewRequest(parser);
+                packet->SetCommand(kWyxCmdGetVal);
+                packet->SetID(info.id);
+                requests.push_back(std::move(packet));
+            }
+        } else if (command == "get" || command == "set") {
+            auto packet = NewRequest(parser);
+            if (parser.Words.size() < 3)
+                return "error Wrong number of parameters for wyx command";
+            const WyxId id = GetIDFromText(parser.Words[2]);
+            if (id == kWyxNoId)
+                return "error Invalid WYX ID or value name";
+            packet->SetID(id);
+            if (command == "set") {
+                packet->SetCommand(kWyxCmdSetVal);
+                packet->SetID(id);
+                if (parser.Words.size() != 4)
+                    return "error Wrong number of parameters for wyx set command";
+                packet->GetParameter()->SetValue(parser.Words[3]);
+            } else {
+                packet->SetCommand(kWyxCmdGetVal);
+            }
+            requests.push_back(std::move(packet));
+        } else if (command == "getall" || command == "list") {
+            auto packet = NewRequest(parser);
+            packet->SetCommand(kWyxCmdSetVal);
+            packet->SetID(kAllValuesId);
+            requests.push_back(std::move(packet));
+        } else {
+            return "error Unknown WYX command " + command;
+        }
+    } catch (const Exception& e) {
+        requests.clear();
+        return e.what();
+    }
+    return {};
+}
+
+std::string TCommPortMuxer::FormatResponse(TWYXPacket& answer, const TTextCommandParser& parser)
+{
+    const std::string w1 = Word(parser, 1);
+    TWYXParameter* parameter = answer.GetParameter();
+    switch (answer.Command) {
+    case kWyxCmdValue: {
+        const std::string idText = WyxIdToString(parameter->GetID());
+        if (w1 == "getall")
+            return idText + " " + parameter->GetValue();
+        if (w1 == "list" || w1 == "info") {
+            const _WyxParameterInfo info = TWYXIdentifiers::GetDefinitionByID(parameter->GetID());
+            std::string access;
+            if (info.readable && info.writable)
+                access = "RW";
+            else if (info.readable)
+                access = "R";
+            else if (info.writable)
+                access = "W";
+            return idText + " \"" + parameter->GetName() + "\" \"" + parameter->GetValueTypeName() + "\" " + access +
+                   " VALUE: \"" + parameter->GetValue() + "\" ";
+        }
+        return "value " + parameter->GetValue();
+    }
+    case kWyxCmdAck:
+        if (parser.HasSwitch("-a"))
+            return "ack " + answer.ToString();
+        return {};
+    case kWyxCmdError:
+        if (w1 == "info")
+            return {};
+        return "error Modem returned WYX Error: " + TWYXPacket::GetWyxErrorText(answer.GetErrorCode());
+    default:
+        return {};
+    }
+}
+
+void TCommPortMuxer::ExecuteTextCommand(const std::string& text, bool /*showAck*/)
+{
+    std::recursive_mutex& lock = holder_->GetLock();
+    lock.lock();
+    TMCSAutoReleaser release(&lock);
+    try {
+        TTextCommandParser parser(text);
+        std::vector<std::unique_ptr<TWYXPacket>> requests;
+        const std::string error = BuildPackets(requests, parser);
+        if (!error.empty()) {
+            connection_->WriteLn(error);
+            return;
+        }
+        if (requests.empty()) {
+            connection_->WriteLn("error No packets to send");
+            return;
+        }
+        holder_->GetPort()->Read(0);
+        for (const auto& request : requests) {
+            if (!connection_->Connected())
+                return;
+            Exchange(parser, *request);
+        }
+    } catch (...) {
+        // The command ends without a reply line (the client left, or the port failed).
+    }
+}
+
+void TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket& request)
+{
+    TSerialPort& port = *holder_->GetPort();
+    const std::string w1 = Word(parser, 1);
+    const bool stream = w1 == "getall" || w1 == "list";
+    const int32_t timeoutMs = reassembler_->GetTimeout();
+    const uint16_t answerId = static_cast<uint16_t>(request.GetReqID() + 1);
+
+    port.Write(request.GetData());
+    ServerLogDetail(portName_ + " SENT WYX DATA: " + PacketBytesForLog(request, emAllBytes));
+    ServerLog("Send WYX: " + request.ToString());
+
+    int matched = 0;
+    bool timedOut = false;
+    bool goOn = true;
+    int64_t since = TickMs();
+    while (!timedOut) {
+        if (!connection_->Connected() || !goOn)
+            return;
+        const std::string got = port.Read(0);
+        if (!got.empty()) {
+            ServerLogDetail(portName_ + " GOT WYX DATA: " + EscapeBytes(got, emAllBytes));
+            const int result = reassembler_->AddData(got.data(), got.size());
+            if (result != WYX_SETDATA_OK && result != WYX_SETDATA_INCOMPLETE)
+                ServerLogDetail("Error while adding packet to Serial Server buffer: " +
+                                TWYXPacket::GetSetDataErrorText(result));
+        } else if (reassembler_->GetPacketCount() == 0) {
+            const int64_t left = since + timeoutMs - TickMs();
+            port.WaitForData(std::chrono::milliseconds(std::max<int64_t>(1, std::min<int64_t>(left + 1, kRoundWaitMs))));
+        }
+        if (TickMs() - since > timeoutMs) {
+            timedOut = true;
+            ServerLogDetail("Protocol timeout " + std::to_string(timeoutMs) + "ms exceed");
+            connection_->WriteLn("error Timeout");
+        }
+        while (reassembler_->GetPacketCount() > 0) {
+            since = TickMs();
+            bool packetTimedOut = false;
+            std::unique_ptr<TWYXPacket> packet = reassembler_->GetPacket(packetTimedOut);
+            if (!packet)
+                break;
+            if (packet->GetReqID() != answerId) {
+                if (timedOut && matched == 0) {
+                    ServerLogDetail("Modem timeout " + std::to_string(timeoutMs) + "ms exceed");
+                    connection_->WriteLn("error Modem timeout");
+                }
+                continue;
+            }
+            ++matched;
+            const std::string reply = FormatResponse(*packet, parser);
+            if (!reply.empty())
+                connection_->WriteLn(reply);
+            ServerLog(portName_ + " Got WYX Packet: " + packet->ToString());
+            ServerLogDetail(portName_ + " WYX Packet DATA: " + PacketBytesForLog(*packet, emAllBytes));
+            const bool isValue = packet->Command == kWyxCmdValue;
+            const WyxId id = packet->GetParameter() ? packet->GetParameter()->GetID() : kWyxNoId;
+            if (isValue && !stream) {
+                ServerLogDetail(portName_ + "Not expecting more packets.");
+                goOn = false;
+                break;
+            }
+            if (isValue && id == kListEndId) {
+                ServerLogDetail(portName_ + " Received list end symbol " + WyxIdToString(kListEndId));
+                goOn = false;
+                break;
+            }
+            if (packet->Command == kWyxCmdError) {
+                goOn = false;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace wyx

@@ -1,0 +1,219 @@
+#include "ServerProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace wyx::test {
+
+namespace fs = std::filesystem;
+
+TTempDir::TTempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "wyxserial-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TTempDir::~TTempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+TServerProcess::TServerProcess(const std::string& configHome, const std::string& iniText)
+{
+    const fs::path folder = fs::path(configHome) / "Zorva/wyxserial/1.0";
+    fs::create_directories(folder);
+    std::ofstream(folder / "wyxserial.ini") << iniText;
+
+    int out[2];
+    if (::pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string var = *e;
+        if (var.rfind("XDG_CONFIG_HOME=", 0) != 0 && var.rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.push_back(var);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + configHome);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (std::string& var : env)
+        envp.push_back(var.data());
+    envp.push_back(nullptr);
+    std::string program = std::string(WYX_PROGRAM_DIR) + "/wyxserial";
+    std::vector<std::string> args = {program, "--minimized", "--port", "0"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        throw std::runtime_error("cannot start " + program);
+    }
+    std::string line;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buf[64];
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        line.append(buf, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    port_ = static_cast<uint16_t>(std::atoi(line.c_str()));
+}
+
+TServerProcess::~TServerProcess()
+{
+    if (pid_ > 0)
+        Stop();
+}
+
+int TServerProcess::Stop(std::chrono::milliseconds timeout)
+{
+    if (pid_ <= 0)
+        return -1;
+    ::kill(pid_, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return -1;
+}
+
+TClient::TClient(uint16_t port)
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    int one = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+TClient::~TClient()
+{
+    Close();
+}
+
+void TClient::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+void TClient::Send(const std::string& bytes)
+{
+    size_t done = 0;
+    while (fd_ >= 0 && done < bytes.size()) {
+        ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+bool TClient::Receive(int timeoutMs)
+{
+    if (fd_ < 0 || closed_)
+        return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    char buf[4096];
+    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) {
+        closed_ = true;
+        return false;
+    }
+    buffer_.append(buf, static_cast<size_t>(n));
+    return true;
+}
+
+std::string TClient::ReadUntil(const std::string& marker, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    size_t at;
+    while ((at = buffer_.find(marker)) == std::string::npos && !closed_ && std::chrono::steady_clock::now() < end)
+        Receive(20);
+    std::string out;
+    if (at == std::string::npos) {
+        out.swap(buffer_);
+        return out;
+    }
+    out = buffer_.substr(0, at + marker.size());
+    buffer_.erase(0, at + marker.size());
+    return out;
+}
+
+std::string TClient::Command(const std::string& line, std::chrono::milliseconds timeout)
+{
+    SendLine(line);
+    std::string reply = ReadUntil("> ", timeout);
+    if (reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "> ") == 0)
+        reply.resize(reply.size() - 2);
+    return reply;
+}
+
+std::string TClient::ReadBytes(size_t count, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (buffer_.size() < count && !closed_ && std::chrono::steady_clock::now() < end)
+        Receive(20);
+    std::string out = buffer_.substr(0, std::min(count, buffer_.size()));
+    buffer_.erase(0, out.size());
+    return out;
+}
+
+bool TClient::WaitClosed(std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!closed_ && std::chrono::steady_clock::now() < end)
+        Receive(20);
+    return closed_;
+}
+
+}  // namespace wyx::test

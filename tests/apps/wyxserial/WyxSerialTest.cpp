@@ -1,0 +1,284 @@
+// The real wyxserial process on loopback, with COM1 mapped to the simulated modem network's
+// pseudo-terminal: the command port dialogue, the wyx command, raw mode, a raw IP port and
+// sessions sharing one port.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ServerProcess.h"
+#include "SimClient.h"
+#include "SimNetwork.h"
+#include "foundation/WYXIds.h"
+#include "protocol/WYXPacket.h"
+#include "protocol/WYXProtocol.h"
+
+using namespace wyx;
+using namespace wyx::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const kGreeting =
+    "Server ready. Type \"help\" or \"?\" for help. \r\nTELNET control codes must be disabled. (Set terminal type "
+    "to 'raw')\r\n> ";
+
+constexpr uint16_t kFirmwareId = 0x1000 | 650;  // 1.650
+constexpr uint16_t kModemNameId = 0x1000 | 769;  // 1.769 "Modem Name"
+
+uint16_t FreePort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    ::close(fd);
+    return ntohs(sa.sin_port);
+}
+
+// Reads packets from a raw connection until count came or the time-out passed.
+std::vector<std::unique_ptr<TWYXPacket>> ReadPackets(TClient& client, size_t count, std::chrono::milliseconds timeout)
+{
+    TWYXProtocol reassembler;
+    reassembler.SetTimeout(0);
+    std::vector<std::unique_ptr<TWYXPacket>> packets;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (packets.size() < count && std::chrono::steady_clock::now() < end) {
+        const std::string bytes = client.ReadBytes(1, 50ms);
+        if (!bytes.empty())
+            reassembler.AddData(bytes.data(), bytes.size());
+        bool timedOut = false;
+        while (reassembler.GetPacketCount() > 0)
+            packets.push_back(reassembler.GetPacket(timedOut));
+    }
+    return packets;
+}
+
+class WyxSerial : public ::testing::Test {
+protected:
+    void Start(const std::string& extraSettings = "", const std::string& extraPort = "")
+    {
+        sim_.SetValue(1, kFirmwareId, "FW 4.2");
+        sim_.SetValue(1, kModemNameId, "Modem one");
+        const std::string ini = "[Settings]\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n" + extraSettings +
+                                "[COM1]\r\nDevice=" + sim_.SlavePath() + "\r\n" + extraPort;
+        server_ = std::make_unique<TServerProcess>(dir_.Path(), ini);
+        ASSERT_NE(server_->Port(), 0) << "wyxserial did not start";
+    }
+    std::unique_ptr<TClient> Connect()
+    {
+        auto client = std::make_unique<TClient>(server_->Port());
+        EXPECT_TRUE(client->Connected());
+        EXPECT_EQ(client->ReadUntil("> "), kGreeting);
+        return client;
+    }
+
+    TTempDir dir_;
+    sim::TSimNetwork sim_;
+    std::unique_ptr<TServerProcess> server_;
+};
+
+}  // namespace
+
+TEST_F(WyxSerial, CommandDialogueOpensAndTalksToTheModem)
+{
+    Start();
+    auto client = Connect();
+    EXPECT_EQ(client->Command("wyx get 1.650"), "error4: Port not open\r\n");
+    EXPECT_EQ(client->Command("open com1"), "opened COM1,9600,8N1\r\n");
+    EXPECT_EQ(client->Command("open COM1"), "error3: A port is already open in this session.\r\n");
+    EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
+    EXPECT_EQ(client->Command("wyx get \"modem name\""), "value Modem one\r\n");
+    EXPECT_EQ(client->Command("wyx set \"Modem Name\" \"New modem 5\""), "value New modem 5\r\n");
+    EXPECT_EQ(sim_.GetValue(1, kModemNameId).value_or(""), "New modem 5");
+
+    const std::string all = client->Command("wyx getall");
+    EXPECT_NE(all.find("1.650 FW 4.2\r\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("1.769 New modem 5\r\n"), std::string::npos) << all;
+    const size_t last = all.rfind("0.4095 ");
+    ASSERT_NE(last, std::string::npos) << all;
+    EXPECT_EQ(all.find("\r\n", last), all.size() - 2) << "the 0.4095 line ends the reply";
+
+    // Table of the wyx command's own errors.
+    const std::pair<const char*, const char*> errors[] = {
+        {"wyx", "error5: Unrecognized command or not enough parameters (wyx)\r\n"},
+        {"wyx GET 1.650", "error Unknown WYX command GET\r\n"},
+        {"wyx set 1.650", "error Wrong number of parameters for wyx set command\r\n"},
+        {"wyx get nosuchname", "error Invalid WYX ID or value name\r\n"},
+        {"wyx info", "error Wrong number of parameters for wyx command\r\n"},
+        {"mode RAW", "error5: Unrecognized command or not enough parameters (mode RAW)\r\n"},
+        {"open", "error7: Missing port in open command (open)\r\n"},
+        {"help  portlist", "No extended help available for \r\n"},
+        {"", ""},
+    };
+    for (const auto& [line, reply] : errors)
+        EXPECT_EQ(client->Command(line), reply) << line;
+
+    EXPECT_EQ(client->Command("close COM9"), "closed COM1,9600,8N1\r\n");
+    client->SendLine("exit now");
+    EXPECT_EQ(client->ReadUntil("Bye\r\n"), "Bye\r\n");
+    EXPECT_TRUE(client->WaitClosed());
+}
+
+TEST_F(WyxSerial, SilentModemTimesOutAndAnOverlongLineEndsTheSession)
+{
+    Start();
+    auto client = Connect();
+    EXPECT_EQ(client->Command("open COM1 19200 8e1"), "opened COM1,19200,8E1\r\n");
+    sim_.SetSilent(true);
+    EXPECT_EQ(client->Command("wyx get 1.650"), "error Timeout\r\n");
+    sim_.SetSilent(false);
+    EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
+
+    client->Send(std::string(5000, 'x'));
+    const std::string reply = client->ReadUntil("\r\n");
+    EXPECT_EQ(reply.rfind("error", 0), 0u) << reply;
+    EXPECT_TRUE(client->WaitClosed());
+    // The server goes on serving.
+    auto next = Connect();
+    EXPECT_EQ(next->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+}
+
+TEST_F(WyxSerial, RawModeCarriesPacketsBothWays)
+{
+    Start();
+    auto client = Connect();
+    ASSERT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    client->SendLine("mode raw");
+    EXPECT_EQ(client->ReadUntil("\r\n"), "RAW\r\n");
+
+    // A request sent in two pieces is forwarded once; two back to back are both answered.
+    const std::string get = sim::BuildRequest({0x3A, kFirmwareId, 40});
+    client->Send(get.substr(0, 5));
+    std::this_thread::sleep_for(50ms);
+    client->Send(get.substr(5) + sim::BuildRequest({0x3A, kModemNameId, 42}));
+    auto answers = ReadPackets(*client, 2, 10s);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0]->GetReqID(), 41);
+    EXPECT_EQ(answers[0]->Command, kWyxCmdValue);
+    EXPECT_EQ(answers[0]->GetParameter()->GetValueBytes(), "FW 4.2");
+    EXPECT_EQ(answers[1]->GetReqID(), 43);
+    EXPECT_EQ(answers[1]->GetParameter()->GetValueBytes(), "Modem one");
+    EXPECT_EQ(sim_.RequestCount(), 2u);
+
+    // The all-values trigger: every VALUE up to 0.4095 is relayed.
+    client->Send(sim::BuildRequest({0x45, 7187, 44}));
+    answers = ReadPackets(*client, 3, 10s);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers.back()->GetParameter()->GetID(), 4095);
+}
+
+TEST_F(WyxSerial, RawIpPortServesPacketsAndFailingPortIsSkipped)
+{
+    const uint16_t rawPort = FreePort();
+    // COM2's raw port is the one already taken by COM1: it is logged and skipped.
+    Start("", "IPPort=" + std::to_string(rawPort) + "\r\n[COM2]\r\nDevice=/dev/null\r\nIPPort=" +
+                  std::to_string(rawPort) + "\r\n");
+    TClient raw(rawPort);
+    ASSERT_TRUE(raw.Connected());
+    raw.Send(sim::BuildRequest({0x3A, kFirmwareId, 100}));
+    auto answers = ReadPackets(raw, 1, 10s);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]->GetReqID(), 101);
+    EXPECT_EQ(answers[0]->GetParameter()->GetValueBytes(), "FW 4.2");
+
+    // A command session shares the port with the raw one.
+    auto client = Connect();
+    EXPECT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    EXPECT_EQ(client->Command("portstatus -q"), "COM1,Open_x2,9600,8N1," + std::to_string(rawPort) + ",\"\"\r\n\r\n");
+}
+
+TEST_F(WyxSerial, TwoClientsOnOnePortGetOnlyTheirOwnAnswers)
+{
+    Start();
+    sim::TSimModemConfig slow;
+    slow.replyDelayMs = 30;
+    sim_.ConfigureAll(slow);
+    auto a = Connect();
+    auto b = Connect();
+    ASSERT_EQ(a->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    ASSERT_EQ(b->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    std::atomic_int bad{0};
+    auto run = [&bad](TClient& client, const std::string& command, const std::string& expected) {
+        for (int i = 0; i < 20; ++i)
+            if (client.Command(command) != expected)
+                ++bad;
+    };
+    std::thread ta(run, std::ref(*a), "wyx get 1.650", "value FW 4.2\r\n");
+    std::thread tb(run, std::ref(*b), "wyx get 1.769", "value Modem one\r\n");
+    ta.join();
+    tb.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
+TEST_F(WyxSerial, ClientHangingUpMidExchangeReleasesThePort)
+{
+    Start();
+    sim::TSimModemConfig slow;
+    slow.replyDelayMs = 500;
+    sim_.ConfigureAll(slow);
+    {
+        auto quitter = Connect();
+        ASSERT_EQ(quitter->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+        quitter->SendLine("wyx get 1.650");
+        ASSERT_TRUE(sim_.WaitForRequests(1, 5s));
+    }  // hangs up while the modem has not answered
+    auto other = Connect();
+    // With keep-open off, the port is closed once the quitter's session has ended.
+    std::string status;
+    for (int i = 0; i < 100; ++i) {
+        status = other->Command("portstatus -q");
+        if (status.rfind("COM1,unknown", 0) == 0)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(status.rfind("COM1,unknown", 0), 0u) << status;
+    EXPECT_EQ(other->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    EXPECT_EQ(other->Command("wyx get 1.650"), "value FW 4.2\r\n");
+    EXPECT_EQ(server_->Stop(), 0);
+}
+
+TEST_F(WyxSerial, SoakEightClientsOnOnePort)
+{
+    Start();
+    constexpr int kClients = 8;
+    constexpr int kExchanges = 200;
+    for (int i = 0; i < kClients; ++i)
+        sim_.SetValue(static_cast<uint16_t>(10 + i), kModemNameId, "client " + std::to_string(i));
+    std::atomic_int wrong{0};
+    std::atomic_int done{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i) {
+        threads.emplace_back([&, i] {
+            TClient client(server_->Port());
+            client.ReadUntil("> ");
+            if (client.Command("open COM1") != "opened COM1,9600,8N1\r\n") {
+                wrong += kExchanges;
+                return;
+            }
+            const std::string command = "wyx get -d" + std::to_string(10 + i) + " 1.769";
+            const std::string expected = "value client " + std::to_string(i) + "\r\n";
+            for (int n = 0; n < kExchanges; ++n) {
+                if (client.Command(command, 30s) == expected)
+                    ++done;
+                else
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(done.load(), kClients * kExchanges);
+    EXPECT_EQ(sim_.RequestCount(), static_cast<size_t>(kClients * kExchanges));
+    EXPECT_EQ(server_->Stop(), 0);
+}

@@ -1,0 +1,48 @@
+// Words of command-port lines: the session's split, the wyx command's words and switches, and the
+// address switches.
+
+#include <gtest/gtest.h>
+
+#include "serialserver/TextCommandParser.h"
+
+using namespace wyx;
+using Words = std::vector<std::string>;
+
+TEST(TextCommandParser, SplitCommandLineKeepsPhrasesAndEmptyWords)
+{
+    const struct {
+        const char* line;
+        Words words;
+    } cases[] = {
+        {"wyx set \"Modem Name\" \"New modem 5\"", {"wyx", "set", "\"Modem Name\"", "\"New modem 5\""}},
+        {"open  COM1", {"open", "", "COM1"}},
+        {"wyx get \"x\"", {"wyx", "get", "\"x\""}},
+        {"wyx set \"Modem Name", {"wyx", "set"}},
+        {"help", {"help"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+    EXPECT_EQ(JoinWords({"", "", "a", "b"}, " "), "a b");
+}
+
+TEST(TextCommandParser, WordsAndSwitches)
+{
+    TTextCommandParser p("wyx\r\nset\r\n-d5\r\n\"Modem Name\"\r\n-5\r\n\"say \"\"hi\"\"\"\r\n-W");
+    EXPECT_EQ(p.Words, (Words{"wyx", "set", "Modem Name", "-5", "say \"hi\""}));
+    EXPECT_EQ(p.Switches, (Words{"-d5", "-W"}));
+    EXPECT_TRUE(p.HasSwitch("-w"));
+    EXPECT_FALSE(p.HasSwitch("-a"));
+}
+
+TEST(TextCommandParser, AddressSwitches)
+{
+    const struct {
+        Words switches;
+        int d;
+    } cases[] = {
+        {{"-d12"}, 12}, {{"-d"}, 0}, {{"-d123456"}, 0}, {{"-d70000"}, 0}, {{"-dx"}, 0},
+        {{"-s3", "-d7", "-d9"}, 7}, {{}, 0}, {{"-d65535"}, 65535},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseAddressSwitch("-d", c.switches), c.d);
+}
