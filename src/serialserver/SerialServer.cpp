@@ -101,6 +101,22 @@ void TSerialServer::Stop()
 {
     tcp_->Stop();
     commandPort_ = 0;
+    // No session is left: the ports kept open for a while are closed now as well.
+    std::vector<std::unique_ptr<TCommPortHolder>> unused;
+    {
+        std::lock_guard<std::mutex> guard(CommPortHoldersLock());
+        auto& holders = CommPortHolders();
+        for (auto it = holders.begin(); it != holders.end();) {
+            if ((*it)->GetReferences() <= 0) {
+                std::lock_guard<std::recursive_mutex> holderGuard((*it)->GetLock());
+                unused.push_back(std::move(*it));
+                it = holders.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    unused.clear();  // closes the ports outside the registry lock
 }
 
 void TSerialServer::Log(const std::string& text)

@@ -47,7 +47,7 @@ public:
     // A raw port that cannot be bound is logged and skipped. False (with the reason) when the
     // command port cannot be bound; the raw ports still serve.
     bool Start(std::string& error);
-    // Ends every session and stops listening; no session thread is left.
+    // Ends every session, stops listening and closes the ports kept open; no session thread is left.
     void Stop();
     // The bound command port (0 when not listening).
     uint16_t CommandPort() const { return commandPort_; }

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -43,6 +46,25 @@ uint16_t FreePort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
     ::close(fd);
     return ntohs(sa.sin_port);
+}
+
+// The local addresses (IPv4, as the kernel lists them in hex) of the sockets listening on port.
+std::vector<std::string> ListeningAddresses(uint16_t port)
+{
+    std::vector<std::string> found;
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);  // header
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", unsigned{port});
+    while (std::getline(tcp, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0)
+            found.push_back(local.substr(0, local.size() - 5));
+    }
+    return found;
 }
 
 // Reads packets from a raw connection until count came (or, with untilListEnd, the VALUE of the
@@ -199,6 +221,10 @@ TEST_F(WyxSerial, RawIpPortServesPacketsAndFailingPortIsSkipped)
     // COM2's raw port is the one already taken by COM1: it is logged and skipped.
     Start("", "IPPort=" + std::to_string(rawPort) + "\r\n[COM2]\r\nDevice=/dev/null\r\nIPPort=" +
                   std::to_string(rawPort) + "\r\n");
+    // Both listen on the loopback address only (no listen address in the settings).
+    const std::vector<std::string> loopback = {"0100007F"};
+    EXPECT_EQ(ListeningAddresses(server_->Port()), loopback);
+    EXPECT_EQ(ListeningAddresses(rawPort), loopback);
     TClient raw(rawPort);
     ASSERT_TRUE(raw.Connected());
     raw.Send(sim::BuildRequest({0x3A, kFirmwareId, 100}));
@@ -300,4 +326,34 @@ TEST_F(WyxSerial, SoakEightClientsOnOnePort)
     EXPECT_EQ(done.load(), kClients * kExchanges);
     EXPECT_EQ(sim_.RequestCount(), static_cast<size_t>(kClients * kExchanges));
     EXPECT_EQ(server_->Stop(), 0);
+}
+
+TEST_F(WyxSerial, AnswerOfAnotherRequestNeverEndsAnExchange)
+{
+    // The modem first sends a VALUE whose request id belongs to no request of this client (a late
+    // answer to someone else), then the real answer; for the modem name only the stray one.
+    sim_.SetRequestHandler([](const sim::TSimRequest& request, sim::TSimModem*, std::vector<sim::TSimReply>& replies) {
+        const uint16_t stray = static_cast<uint16_t>(request.reqId + 3);
+        if (request.command != 0x3A)
+            return false;
+        replies.push_back({sim::BuildRequest({0x4D, request.id, stray, 0, 1, 0, "stale"}), 0});
+        if (request.id == kFirmwareId)
+            replies.push_back({sim::BuildRequest({0x4D, request.id, static_cast<uint16_t>(request.reqId + 1), 0, 1,
+                                                  0, "FW 4.2"}),
+                               30});
+        return true;
+    });
+    Start();
+    auto client = Connect();
+    ASSERT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
+    EXPECT_EQ(client->Command("wyx get 1.769"), "error Timeout\r\n");
+
+    client->SendLine("mode raw");
+    ASSERT_EQ(client->ReadUntil("\r\n"), "RAW\r\n");
+    client->Send(sim::BuildRequest({0x3A, kFirmwareId, 60}));
+    auto answers = ReadPackets(*client, 2, 1s);
+    ASSERT_EQ(answers.size(), 1u) << "only the answer to the request is relayed";
+    EXPECT_EQ(answers[0]->GetReqID(), 61);
+    EXPECT_EQ(answers[0]->GetParameter()->GetValueBytes(), "FW 4.2");
 }
