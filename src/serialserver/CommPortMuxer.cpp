@@ -44,6 +44,14 @@ void WaitForPort(TSerialPort& port, int64_t since, int32_t timeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+bool SettingsFieldIsSafe(const std::string& field)
+{
+    for (const char c : field)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == ';' || c == '=' || c == 0x7F)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 uint16_t NewTextRequestId()
@@ -112,15 +120,19 @@ bool TCommPortMuxer::Open()
     TSerialPort* port = holder_->GetPort();
     if (!port)
         return false;
+    // A field that could add options of its own to the device text (";", "=", blanks or control
+    // characters, all typed by the client) is refused like a value the device refuses: every try
+    // fails, and the port is not closed for the sessions that use it.
+    const bool safe = SettingsFieldIsSafe(portName_) && SettingsFieldIsSafe(bps_) && SettingsFieldIsSafe(format_);
     try {
-        if (port->IsOpen()) {
+        if (safe && port->IsOpen()) {
             // A port whose device went away is reopened rather than shared dead.
             if (port->GetDeviceText() == deviceText_ && !port->IsLineLost())
                 return true;
             port->Close();
         }
         for (int n = 1; n <= kOpenTries; ++n) {
-            if (port->Open(deviceText_) == 0) {
+            if (safe && port->Open(deviceText_) == 0) {
                 if (port->GetDeviceText() != deviceText_) {
                     // The device refused these settings and the port fell back to the ones it
                     // had: report and share what is really in force.

@@ -183,7 +183,9 @@ void TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket
             return;
         const std::string got = port.Read(0);
         if (!got.empty()) {
-            ServerLogDetail(portName_ + " GOT WYX DATA: " + EscapeBytes(got, emAllBytes));
+            // Only the count: the bytes may carry an encryption key, and every packet they form is
+            // logged below with such values hidden.
+            ServerLogDetail(portName_ + " GOT WYX DATA: " + std::to_string(got.size()) + " bytes");
             const int result = reassembler_->AddData(got.data(), got.size());
             if (result != WYX_SETDATA_OK && result != WYX_SETDATA_INCOMPLETE)
                 ServerLogDetail("Error while adding packet to Serial Server buffer: " +

@@ -357,3 +357,19 @@ TEST_F(WyxSerial, AnswerOfAnotherRequestNeverEndsAnExchange)
     EXPECT_EQ(answers[0]->GetReqID(), 61);
     EXPECT_EQ(answers[0]->GetParameter()->GetValueBytes(), "FW 4.2");
 }
+
+TEST_F(WyxSerial, OpenRefusesSettingsThatWouldAddDeviceOptions)
+{
+    Start();
+    auto user = Connect();
+    ASSERT_EQ(user->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    auto other = Connect();
+    std::string expected;
+    for (int n = 1; n <= 5; ++n)
+        expected += "opening... try " + std::to_string(n) + " of 5\r\n";
+    EXPECT_EQ(other->Command("open COM1 9600;rts=disabled"),
+              expected + "error6: Cannot open port (COM1,9600;rts=disabled,8N1,0)\r\n");
+    // The port was not closed under the session that uses it.
+    EXPECT_EQ(user->Command("wyx get 1.650"), "value FW 4.2\r\n");
+    EXPECT_EQ(sim_.RequestCount(), 1u);
+}
