@@ -12,17 +12,6 @@ namespace wyx {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 unsigned char UpperCase1252(unsigned char c)
 {
     if (c >= 'a' && c <= 'z')
@@ -124,7 +113,7 @@ std::string WordToHex(uint16_t value)
 bool IsHexString(std::string_view text)
 {
     for (char c : text)
-        if (HexValue(c) < 0)
+        if (HexDigitValue(c) < 0)
             return false;
     return true;
 }
@@ -169,7 +158,7 @@ uint32_t StringHexToInt(std::string_view text)
             digits += c;
     uint32_t result = 0;
     for (char c : digits) {
-        int d = HexValue(c);
+        int d = HexDigitValue(c);
         if (d < 0)
             ThrowConversionError("Invalid HexString '" + digits + "'", "ZorvaBase::StringHexToInt");
         result = result * 16u + static_cast<uint32_t>(d);

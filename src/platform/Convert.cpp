@@ -22,16 +22,6 @@ char Low(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = Up(c);
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Parses into a magnitude with a sign; fails on overflow past limit.
 bool ParseInteger(std::string_view s, uint64_t limitPos, uint64_t limitNeg, int64_t& out)
 {
@@ -56,7 +46,7 @@ bool ParseInteger(std::string_view s, uint64_t limitPos, uint64_t limitNeg, int6
     uint64_t v = 0;
     uint64_t limit = neg ? limitNeg : limitPos;
     for (; p < s.size(); ++p) {
-        int d = base == 16 ? HexDigit(s[p]) : (s[p] >= '0' && s[p] <= '9' ? s[p] - '0' : -1);
+        int d = base == 16 ? HexDigitValue(s[p]) : (s[p] >= '0' && s[p] <= '9' ? s[p] - '0' : -1);
         if (d < 0)
             return false;
         if (v > (limit - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
@@ -170,6 +160,25 @@ std::string FloatToStr(double v)
     std::string s = buf;
     // The platform writes exponents as "E+NN"/"E-NN" without padding beyond what is needed.
     return s;
+}
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = Up(c);
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string UserConfigHome()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.config";
+    return ".config";
 }
 
 std::string UpperCase(std::string_view s)

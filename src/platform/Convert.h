@@ -35,6 +35,12 @@ double StrToFloatDef(std::string_view s, double def);
 // Shortest general form with '.', like the platform's FloatToStr (15 significant digits).
 std::string FloatToStr(double v);
 
+// Value of one hexadecimal digit (either case), -1 for any other byte.
+int HexDigitValue(char c);
+
+// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config; no trailing "/".
+std::string UserConfigHome();
+
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);

@@ -1,3 +1,5 @@
+// Per-user protection of stored secrets with a random key file.
+
 #include "protocol/DataProtection.h"
 
 #include <cerrno>
@@ -7,6 +9,8 @@
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/Convert.h"
 
 namespace wyx {
 
@@ -74,29 +78,11 @@ bool UserKey(unsigned char* key, bool create)
     return ReadKey(path, key);
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 std::string UserConfigFolder()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = ".config";
-    return base + "/Zorva/ZorvaWYX/1.0/";
+    return UserConfigHome() + "/Zorva/ZorvaWYX/1.0/";
 }
 
 std::string UserDataKeyFile()
@@ -141,8 +127,8 @@ bool UnprotectUserData(std::string_view text, std::string& plain)
         return false;
     std::string sealed(hex.size() / 2, '\0');
     for (size_t i = 0; i < sealed.size(); ++i) {
-        const int hi = HexDigit(hex[2 * i]);
-        const int lo = HexDigit(hex[2 * i + 1]);
+        const int hi = HexDigitValue(hex[2 * i]);
+        const int lo = HexDigitValue(hex[2 * i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         sealed[i] = static_cast<char>(hi * 16 + lo);

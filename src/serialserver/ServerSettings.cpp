@@ -27,14 +27,7 @@ std::vector<TPortSettingsRow> TServerSettings::Rows() const
 
 std::string ServerSettingsPath()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = ".config";
-    return base + "/Zorva/wyxserial/1.0/wyxserial.ini";
+    return UserConfigHome() + "/Zorva/wyxserial/1.0/wyxserial.ini";
 }
 
 TServerSettings ReadServerSettings(const TIniFile& ini)
