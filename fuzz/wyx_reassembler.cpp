@@ -8,32 +8,12 @@
 #include <string>
 #include <utility>
 
-#include "foundation/ZorvaWyxBase.h"
-#include "protocol/WYXIdentifiers.h"
+#include "FuzzDefinitions.h"
 #include "protocol/WYXProtocol.h"
-
-namespace {
-
-// Two defined IDs; every other ID is unknown, which the codec must handle too.
-bool InstallDefinitions()
-{
-    auto base = std::make_unique<wyx::TZorvaWyxBase>();
-    const std::pair<const char*, int> ids[] = {{"1.256", wyx::vtUInt8}, {"1.257", wyx::vtString}};
-    for (const auto& [text, type] : ids) {
-        auto v = std::make_unique<wyx::TZorvaWyxValue>(text);
-        v->SetValueType(type);
-        v->SetDescription(text);
-        base->Values.push_back(std::move(v));
-    }
-    wyx::TWYXIdentifiers::UseDefinitions(std::move(base));
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool installed = InstallDefinitions();
+    static const bool installed = wyx::InstallFuzzDefinitions();
     (void)installed;
     if (size < 1)
         return 0;
