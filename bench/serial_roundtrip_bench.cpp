@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackPort.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
 #include "protocol/WYXProtocol.h"
@@ -94,19 +95,6 @@ std::string ReadUntil(int fd, const std::string& marker)
     while (got.find(marker) == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
         got += c;
     return got;
-}
-
-uint16_t FreePort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
 }
 
 // One GETVAL written, its VALUE read back whole.
@@ -182,7 +170,7 @@ void BM_GetValThroughSocat(benchmark::State& state)
 {
     wyx::sim::TSimNetwork sim;
     sim.SetValue(1, kFirmwareId, "FW 4.2");
-    const uint16_t port = FreePort();
+    const uint16_t port = wyx::sim::FreeLoopbackPort();
     pid_t pid = Spawn({"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,nodelay",
                        "FILE:" + sim.SlavePath() + ",raw,echo=0"},
                       {}, -1);

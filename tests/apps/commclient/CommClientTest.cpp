@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "LoopbackPort.h"
 #include "SimNetwork.h"
 #include "foundation/Processes.h"
 #include "platform/TcpClient.h"
@@ -35,19 +36,6 @@ constexpr uint16_t kVqSerialId = 0x97A8;    // 9.1960
 constexpr uint16_t kCountId = 0x0001;       // 0.1
 constexpr uint16_t kCommonId = 0x1309;      // 1.777, UINT16
 constexpr uint16_t kRemote = 7;
-
-uint16_t FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 bool WaitForPort(uint16_t port)
 {
@@ -85,7 +73,7 @@ protected:
         dir_ = pattern;
         ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        port_ = FreePort();
+        port_ = wyx::sim::FreeLoopbackPort();
 
         sim_.SetValue(1, kModelId, "ZORVAMAX VQ");
         sim_.SetValue(1, kFirmwareId, "5.1.1.0");

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LoopbackPort.h"
 #include "ServerProcess.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
@@ -34,19 +35,6 @@ const char* const kGreeting =
 
 constexpr uint16_t kFirmwareId = 0x1000 | 650;  // 1.650
 constexpr uint16_t kModemNameId = 0x1000 | 769;  // 1.769 "Modem Name"
-
-uint16_t FreePort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(fd);
-    return ntohs(sa.sin_port);
-}
 
 // The local addresses (IPv4, as the kernel lists them in hex) of the sockets listening on port.
 std::vector<std::string> ListeningAddresses(uint16_t port)
@@ -217,7 +205,7 @@ TEST_F(WyxSerial, RawModeCarriesPacketsBothWays)
 
 TEST_F(WyxSerial, RawIpPortServesPacketsAndFailingPortIsSkipped)
 {
-    const uint16_t rawPort = FreePort();
+    const uint16_t rawPort = wyx::sim::FreeLoopbackPort();
     // COM2's raw port is the one already taken by COM1: it is logged and skipped.
     Start("", "IPPort=" + std::to_string(rawPort) + "\r\n[COM2]\r\nDevice=/dev/null\r\nIPPort=" +
                   std::to_string(rawPort) + "\r\n");
