@@ -49,25 +49,45 @@ TScopedGuiThread::~TScopedGuiThread()
     g_gui.store(previous_);
 }
 
-// One queued piece of work. A waiting caller owns a share of it and sleeps on done.
-struct TManualGuiThread::TCall {
-    std::function<void()> fn;
-    bool waited = false;
-    std::mutex m;  // guards the fields below
-    std::condition_variable cv;
-    bool finished = false;
-    bool ran = false;
-    std::exception_ptr error;
-
-    void Finish(bool didRun, std::exception_ptr e)
+void TGuiCall::Run()
+{
     {
-        std::lock_guard<std::mutex> g(m);
-        finished = true;
-        ran = didRun;
-        error = e;
-        cv.notify_all();
+        std::lock_guard<std::mutex> g(m_);
+        if (finished_)
+            return;
+        started_ = true;
     }
-};
+    std::exception_ptr error;
+    try {
+        fn_();
+    } catch (...) {
+        if (waited_)
+            error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> g(m_);
+    finished_ = true;
+    ran_ = true;
+    error_ = error;
+    cv_.notify_all();
+}
+
+void TGuiCall::Cancel()
+{
+    std::lock_guard<std::mutex> g(m_);
+    if (started_ || finished_)
+        return;
+    finished_ = true;
+    cv_.notify_all();
+}
+
+bool TGuiCall::Wait()
+{
+    std::unique_lock<std::mutex> g(m_);
+    cv_.wait(g, [&] { return finished_; });
+    if (error_)
+        std::rethrow_exception(error_);
+    return ran_;
+}
 
 TManualGuiThread::TManualGuiThread() : owner_(std::this_thread::get_id()) {}
 
@@ -89,9 +109,7 @@ bool TManualGuiThread::Synchronize(std::function<void()> fn)
         fn();
         return true;
     }
-    auto call = std::make_shared<TCall>();
-    call->fn = std::move(fn);
-    call->waited = true;
+    auto call = std::make_shared<TGuiCall>(std::move(fn), true);
     {
         std::lock_guard<std::mutex> g(lock_);
         if (shutDown_)
@@ -99,17 +117,12 @@ bool TManualGuiThread::Synchronize(std::function<void()> fn)
         queue_.push_back(call);
     }
     arrived_.notify_all();
-    std::unique_lock<std::mutex> g(call->m);
-    call->cv.wait(g, [&] { return call->finished; });
-    if (call->error)
-        std::rethrow_exception(call->error);
-    return call->ran;
+    return call->Wait();
 }
 
 bool TManualGuiThread::Post(std::function<void()> fn)
 {
-    auto call = std::make_shared<TCall>();
-    call->fn = std::move(fn);
+    auto call = std::make_shared<TGuiCall>(std::move(fn), false);
     {
         std::lock_guard<std::mutex> g(lock_);
         if (shutDown_)
@@ -122,22 +135,14 @@ bool TManualGuiThread::Post(std::function<void()> fn)
 
 int TManualGuiThread::ProcessPending()
 {
-    std::deque<std::shared_ptr<TCall>> batch;
+    std::deque<std::shared_ptr<TGuiCall>> batch;
     {
         std::lock_guard<std::mutex> g(lock_);
         batch.swap(queue_);
     }
     int count = 0;
     for (auto& call : batch) {
-        std::exception_ptr error;
-        try {
-            call->fn();
-        } catch (...) {
-            // A posted call has nobody to report to; a waiting caller gets its exception.
-            if (call->waited)
-                error = std::current_exception();
-        }
-        call->Finish(true, error);
+        call->Run();
         ++count;
     }
     return count;
@@ -155,7 +160,7 @@ int TManualGuiThread::WaitAndProcess(int timeoutMs)
 
 void TManualGuiThread::Shutdown()
 {
-    std::deque<std::shared_ptr<TCall>> cancelled;
+    std::deque<std::shared_ptr<TGuiCall>> cancelled;
     {
         std::lock_guard<std::mutex> g(lock_);
         shutDown_ = true;
@@ -163,7 +168,7 @@ void TManualGuiThread::Shutdown()
     }
     arrived_.notify_all();
     for (auto& call : cancelled)
-        call->Finish(false, nullptr);
+        call->Cancel();
 }
 
 size_t TManualGuiThread::PendingCount() const

@@ -3,12 +3,38 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace wyx {
+
+// One piece of work handed to the GUI thread. A waiting caller keeps a share of it and sleeps
+// in Wait until the GUI thread ran it or a shutdown cancelled it.
+class TGuiCall {
+public:
+    TGuiCall(std::function<void()> fn, bool waited) : fn_(std::move(fn)), waited_(waited) {}
+
+    // Runs the work unless it was cancelled first; a waiting caller gets its exception, a posted
+    // call has nobody to report to.
+    void Run();
+    // Cancels the call if it has not started; a running call is left to finish.
+    void Cancel();
+    // Waits until the call ran or was cancelled; rethrows what the work threw. True when it ran.
+    bool Wait();
+
+private:
+    std::function<void()> fn_;
+    const bool waited_;
+    std::mutex m_;  // guards the fields below
+    std::condition_variable cv_;
+    bool started_ = false;
+    bool finished_ = false;
+    bool ran_ = false;
+    std::exception_ptr error_;
+};
 
 // What a program implements with its event loop (Qt: queued invocation on a GUI object).
 // A shut-down implementation refuses new work and releases every waiting caller, so a worker
@@ -66,11 +92,10 @@ public:
     bool IsShutDown() const;
 
 private:
-    struct TCall;
     std::thread::id owner_;
     mutable std::mutex lock_;  // guards queue_ and shutDown_
     std::condition_variable arrived_;
-    std::deque<std::shared_ptr<TCall>> queue_;
+    std::deque<std::shared_ptr<TGuiCall>> queue_;
     bool shutDown_ = false;
 };
 

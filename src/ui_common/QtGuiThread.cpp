@@ -5,48 +5,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-#include <condition_variable>
-#include <exception>
 
 namespace wyx {
-
-struct TQtGuiThread::TCall {
-    std::function<void()> fn;
-    bool waited = false;
-    std::mutex m;  // guards the fields below
-    std::condition_variable cv;
-    bool started = false;
-    bool finished = false;
-    bool ran = false;
-    std::exception_ptr error;
-
-    // Claims the call for running; false when it was cancelled first.
-    bool Start()
-    {
-        std::lock_guard<std::mutex> g(m);
-        if (finished)
-            return false;
-        started = true;
-        return true;
-    }
-    void Finish(bool didRun, std::exception_ptr e)
-    {
-        std::lock_guard<std::mutex> g(m);
-        finished = true;
-        ran = didRun;
-        error = e;
-        cv.notify_all();
-    }
-    // Cancels a call that has not started; a running call is left to finish.
-    void Cancel()
-    {
-        std::lock_guard<std::mutex> g(m);
-        if (started || finished)
-            return;
-        finished = true;
-        cv.notify_all();
-    }
-};
 
 TQtGuiThread::TQtGuiThread(QObject* parent) : QObject(parent)
 {
@@ -64,7 +24,7 @@ bool TQtGuiThread::IsGuiThread() const
     return QThread::currentThread() == thread();
 }
 
-bool TQtGuiThread::Enqueue(const std::shared_ptr<TCall>& call)
+bool TQtGuiThread::Enqueue(const std::shared_ptr<TGuiCall>& call)
 {
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -76,22 +36,13 @@ bool TQtGuiThread::Enqueue(const std::shared_ptr<TCall>& call)
     return true;
 }
 
-void TQtGuiThread::Run(const std::shared_ptr<TCall>& call)
+void TQtGuiThread::Run(const std::shared_ptr<TGuiCall>& call)
 {
     {
         std::lock_guard<std::mutex> g(lock_);
         pending_.erase(call);
     }
-    if (!call->Start())
-        return;
-    std::exception_ptr error;
-    try {
-        call->fn();
-    } catch (...) {
-        if (call->waited)
-            error = std::current_exception();
-    }
-    call->Finish(true, error);
+    call->Run();
 }
 
 bool TQtGuiThread::Synchronize(std::function<void()> fn)
@@ -102,28 +53,20 @@ bool TQtGuiThread::Synchronize(std::function<void()> fn)
         fn();
         return true;
     }
-    auto call = std::make_shared<TCall>();
-    call->fn = std::move(fn);
-    call->waited = true;
+    auto call = std::make_shared<TGuiCall>(std::move(fn), true);
     if (!Enqueue(call))
         return false;
-    std::unique_lock<std::mutex> g(call->m);
-    call->cv.wait(g, [&] { return call->finished; });
-    if (call->error)
-        std::rethrow_exception(call->error);
-    return call->ran;
+    return call->Wait();
 }
 
 bool TQtGuiThread::Post(std::function<void()> fn)
 {
-    auto call = std::make_shared<TCall>();
-    call->fn = std::move(fn);
-    return Enqueue(call);
+    return Enqueue(std::make_shared<TGuiCall>(std::move(fn), false));
 }
 
 void TQtGuiThread::Shutdown()
 {
-    std::set<std::shared_ptr<TCall>> cancelled;
+    std::set<std::shared_ptr<TGuiCall>> cancelled;
     {
         std::lock_guard<std::mutex> g(lock_);
         shutDown_ = true;

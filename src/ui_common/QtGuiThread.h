@@ -27,12 +27,11 @@ public:
     bool IsShutDown() const;
 
 private:
-    struct TCall;
-    bool Enqueue(const std::shared_ptr<TCall>& call);
-    void Run(const std::shared_ptr<TCall>& call);
+    bool Enqueue(const std::shared_ptr<TGuiCall>& call);
+    void Run(const std::shared_ptr<TGuiCall>& call);
 
     mutable std::mutex lock_;  // guards pending_ and shutDown_
-    std::set<std::shared_ptr<TCall>> pending_;
+    std::set<std::shared_ptr<TGuiCall>> pending_;
     bool shutDown_ = false;
 };
 
