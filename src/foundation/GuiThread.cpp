@@ -2,6 +2,8 @@
 
 #include "foundation/GuiThread.h"
 
+#include "foundation/GuiWorkHold.h"
+
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -29,6 +31,7 @@ bool Synchronize(std::function<void()> fn)
         fn();
         return true;
     }
+    GuiWorkHoldDetail::WaitWhileHeld();
     return gui->Synchronize(std::move(fn));
 }
 
@@ -39,6 +42,8 @@ bool PostToGuiThread(std::function<void()> fn)
         fn();
         return true;
     }
+    if (GuiWorkHoldDetail::QueueIfHeld(fn))
+        return true;
     return gui->Post(std::move(fn));
 }
 

@@ -1,0 +1,91 @@
+// Text primitives of the string writer.
+
+#include "files/XmlTextWriter.h"
+
+#include <cstdio>
+
+namespace wyx::XmlText {
+
+namespace {
+
+inline bool NeedsEscape(unsigned char c)
+{
+    return c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\r' && c != '\n');
+}
+
+void AppendIndent(std::string& out, int level)
+{
+    out.append(static_cast<size_t>(level > 0 ? level : 0) * 2, ' ');
+}
+
+}  // namespace
+
+void AppendEscaped(std::string& out, std::string_view text)
+{
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!NeedsEscape(c))
+            continue;
+        out.append(text.data() + start, i - start);
+        start = i + 1;
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: {
+            char ref[8];
+            std::snprintf(ref, sizeof ref, "&#%u;", static_cast<unsigned>(c));
+            out += ref;
+        }
+        }
+    }
+    out.append(text.data() + start, text.size() - start);
+}
+
+void WriteElement(std::string& out, int level, std::string_view name, std::string_view value,
+                  bool emptyAsSelfClosing)
+{
+    if (value.empty() && emptyAsSelfClosing) {
+        WriteEmptySelfClosing(out, level, name);
+        return;
+    }
+    AppendIndent(out, level);
+    out += '<';
+    out += name;
+    out += '>';
+    AppendEscaped(out, value);
+    out += "</";
+    out += name;
+    out += '>';
+    out += kLineEnd;
+}
+
+void OpenContainer(std::string& out, int level, std::string_view name)
+{
+    AppendIndent(out, level);
+    out += '<';
+    out += name;
+    out += '>';
+    out += kLineEnd;
+}
+
+void CloseContainer(std::string& out, int level, std::string_view name)
+{
+    AppendIndent(out, level);
+    out += "</";
+    out += name;
+    out += '>';
+    out += kLineEnd;
+}
+
+void WriteEmptySelfClosing(std::string& out, int level, std::string_view name)
+{
+    AppendIndent(out, level);
+    out += '<';
+    out += name;
+    out += "/>";
+    out += kLineEnd;
+}
+
+}  // namespace wyx::XmlText
