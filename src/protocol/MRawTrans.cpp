@@ -32,7 +32,7 @@ std::unique_ptr<TWYXPacket> TMRawTrans::BuildPacket(uint8_t command, uint16_t ad
     p->SetReqID(owner_->NextRequestID());
     // A text that does not convert leaves fallback bytes that must never reach a modem.
     if (command == kWyxCmdSetVal && !p->GetParameter()->SetValue(value))
-        throw Exception("Invalid value for " + WyxIdToString(id) + ": " + p->GetParameter()->GetErrorText());
+        throw Exception(p->GetParameter()->RefusalText(value));
     p->FType = owner_->Online ? 1 : 0;
     return p;
 }

@@ -7,6 +7,7 @@
 #include "platform/Convert.h"
 #include "platform/Exception.h"
 #include "protocol/WYXCommModule.h"
+#include "protocol/WYXParameter.h"
 
 namespace wyx {
 
@@ -22,6 +23,21 @@ void CheckValueText(const std::string& value)
         if (c < 0x20 || c == '"' || c == 0x7F)
             throw Exception("The value cannot be sent as a text command: it holds a line break, a "
                             "control character or a double quote");
+    // The server's word parser takes a word that begins with "-" and is no negative integer for a
+    // switch, quoted or not: the set command would lose its value.
+    if (!value.empty() && value[0] == '-' && StrToIntDef(value, 0) >= 0)
+        throw Exception("A value that begins with \"-\" and is no negative number cannot be sent as a "
+                        "text command: the server would take it for a switch");
+}
+
+// The server refuses a value whose text does not convert for the ID; so do we, before sending
+// anything, with the same message.
+void CheckConvertible(uint16_t id, const std::string& value)
+{
+    TWYXParameter parameter;
+    parameter.SetID(id);
+    if (!parameter.SetValue(value))
+        throw Exception(parameter.RefusalText(value));
 }
 
 std::string ValueOf(const std::string& line)
@@ -83,26 +99,35 @@ void TMTextTrans::Prepare()
 std::string TMTextTrans::GetValue(uint16_t address, uint16_t id)
 {
     owner_->SendCommand(GetCommand(address, id));
-    const std::string line = owner_->ReadTextLine();
+    const std::string line = owner_->ReadTextLine(IsCryptoKeyId(id));
     if (IsValueLine(line))
         return ValueOf(line);
     ThrowForAnswer(line);
 }
 
+void TMTextTrans::SendSetCommand(uint16_t address, uint16_t id, const std::string& value, bool send)
+{
+    const std::string command = SetCommand(address, id, value, send);
+    CheckConvertible(id, value);
+    const bool key = IsCryptoKeyId(id);
+    owner_->SendCommand(command, key ? SetCommand(address, id, kMaskedValueText, send) : std::string());
+}
+
 std::string TMTextTrans::SetValue(uint16_t address, uint16_t id, const std::string& value)
 {
-    owner_->SendCommand(SetCommand(address, id, value, false));
-    const std::string line = owner_->ReadTextLine();
+    SendSetCommand(address, id, value, false);
+    const bool key = IsCryptoKeyId(id);
+    const std::string line = owner_->ReadTextLine(key);
     if (IsValueLine(line))
         return ValueOf(line);
-    owner_->ReadTextLine();
+    owner_->ReadTextLine(key);
     ThrowForAnswer(line);
 }
 
 void TMTextTrans::SendValue(uint16_t address, uint16_t id, const std::string& value)
 {
-    owner_->SendCommand(SetCommand(address, id, value, true));
-    owner_->ReadTextLine();
+    SendSetCommand(address, id, value, true);
+    owner_->ReadTextLine(IsCryptoKeyId(id));
 }
 
 TWYXSourcedValue TMTextTrans::SetValueWithSource(uint16_t, uint16_t, const std::string&)

@@ -23,12 +23,19 @@ public:
     std::string GetAddressSwitches(uint16_t address) const;
     // The command lines sent for the requests.
     std::string GetCommand(uint16_t address, uint16_t id) const;
+    // Refuses a value that the command line cannot carry (line breaks, control characters, double
+    // quotes, a leading "-" that the server would take for a switch).
     std::string SetCommand(uint16_t address, uint16_t id, const std::string& value, bool send) const;
 
     // True when the answer line is a value ("value" alone or followed by a blank).
     static bool IsValueLine(const std::string& line);
     // Throws the response exception that the answer line calls for.
     [[noreturn]] static void ThrowForAnswer(const std::string& line);
+
+private:
+    // Sends the set command once the value passed the server's own checks; a key's value is
+    // masked in the traffic log.
+    void SendSetCommand(uint16_t address, uint16_t id, const std::string& value, bool send);
 };
 
 }  // namespace wyx

@@ -261,15 +261,15 @@ bool WaitForPrompt(TTcpClient& client)
     }
 }
 
-void TWYXCommModule::SendCommand(const std::string& text)
+void TWYXCommModule::SendCommand(const std::string& text, const std::string& logText)
 {
     if (WaitForPrompt(*Client))
-        SendText(text + "\r\n");
+        SendText(text + "\r\n", logText.empty() ? std::string() : logText + "\r\n");
 }
 
-void TWYXCommModule::SendText(const std::string& text)
+void TWYXCommModule::SendText(const std::string& text, const std::string& logText)
 {
-    Log("Sending text: " + text);
+    Log("Sending text: " + (logText.empty() ? text : logText));
     try {
         Client->Write(text);
     } catch (const ESocketClosed& e) {
@@ -277,7 +277,29 @@ void TWYXCommModule::SendText(const std::string& text)
     }
 }
 
-std::string TWYXCommModule::ReadTextLine()
+namespace {
+
+// A received line as the traffic log shows it: the value of an encryption key masked, both in
+// the answer to a request for it and in its line of the all-values stream ("<ID> <value>").
+std::string TextLineForLog(const std::string& line, bool keyAnswer)
+{
+    if (keyAnswer && StartsWith(line, "value "))
+        return "value " + std::string(kMaskedValueText);
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos)
+        return line;
+    try {
+        if (IsCryptoKeyId(StringToWyxId(line.substr(0, blank))))
+            return line.substr(0, blank + 1) + kMaskedValueText;
+    } catch (const Exception&) {
+        // Not an ID: no value of a key.
+    }
+    return line;
+}
+
+}  // namespace
+
+std::string TWYXCommModule::ReadTextLine(bool keyAnswer)
 {
     DebugLog("TWYXCommModule::ReadTextLine start - time");
     std::string line;
@@ -288,7 +310,7 @@ std::string TWYXCommModule::ReadTextLine()
     }
     DebugLog("TWYXCommModule::ReadTextLine stop - time");
     line = Trim(line);
-    Log("Received text: " + line);
+    Log("Received text: " + TextLineForLog(line, keyAnswer));
     return line;
 }
 

@@ -37,9 +37,12 @@ public:
     void SetCommandMode(TdCommCommandMode mode);
     void CreateTransport();
     std::string OpenPort();
-    void SendCommand(const std::string& text);
-    void SendText(const std::string& text);
-    std::string ReadTextLine();
+    // logText, when given, stands for the text in the traffic log (a key's value masked).
+    void SendCommand(const std::string& text, const std::string& logText = {});
+    void SendText(const std::string& text, const std::string& logText = {});
+    // One trimmed line; keyAnswer: a "value" line answers for an encryption-key ID and is
+    // logged masked. A line of the all-values stream for such an ID is always logged masked.
+    std::string ReadTextLine(bool keyAnswer = false);
     void SendPacket(const TWYXPacket* packet);
     std::unique_ptr<TWYXPacket> ReceivePacket();
     std::unique_ptr<TWYXPacket> ReceiveNonAckPacket();

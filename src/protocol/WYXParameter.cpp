@@ -15,7 +15,6 @@ constexpr uint16_t kIdRssi = 0x1037;         // 1.55
 constexpr uint16_t kIdVoltage = 0x1021;      // 1.33
 constexpr uint16_t kIdDiagThird = 0x1039;    // 1.57
 constexpr uint16_t kIdRadioStatus = 0x108A;  // 1.138
-constexpr const char* kMaskedValue = "********";
 
 const char* const kAlarmNames[3] = {"SWR Alarm", "WakeUp Alarm", "PA Temp Alarm"};
 constexpr uint8_t kAlarmBits[3] = {0x80, 0x40, 0x20};
@@ -469,6 +468,12 @@ std::string TWYXParameter::GetErrorText(int code)
     }
 }
 
+std::string TWYXParameter::RefusalText(std::string_view text) const
+{
+    const std::string shown = IsCryptoKeyId(GetID()) ? std::string(kMaskedValueText) : std::string(text);
+    return "Invalid value \"" + shown + "\" for " + GetIDText() + ": " + GetErrorText();
+}
+
 std::string TWYXParameter::ToString()
 {
     // The log line must not hide an earlier failure from a sender that checks the error code
@@ -478,7 +483,7 @@ std::string TWYXParameter::ToString()
     error_ = before;
     std::string value = GetValue();
     if (IsCryptoKeyId(GetID()) && !value.empty())
-        value = kMaskedValue;
+        value = kMaskedValueText;
     return "Parameter ID: " + GetIDText() + " Name: " + name + " Value: " + value;
 }
 

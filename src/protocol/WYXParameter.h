@@ -11,6 +11,9 @@
 
 namespace wyx {
 
+// What logs, traces and messages show in place of the value of an encryption-key ID.
+inline constexpr const char* kMaskedValueText = "********";
+
 // Outcome of the last operation on a parameter.
 enum TdWyxParameterError : int {
     WYX_PARAM_NO_ERROR = 0,
@@ -64,6 +67,9 @@ public:
     // cleanly; otherwise the error code tells why, and the value holds fallback bytes that must
     // not be sent to a modem.
     bool SetValue(std::string_view text);
+    // Why the last SetValue refused the text: "Invalid value \"<text>\" for <ID>: <error text>",
+    // the text hidden for encryption-key IDs. Senders refuse with it before anything is sent.
+    std::string RefusalText(std::string_view text) const;
     double GetNumericValue();
 
     void LoadChoices();

@@ -5,6 +5,8 @@
 // false), so that a sender can refuse it: the fallback bytes stored then are placeholders, not a
 // value for a modem.
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,25 @@ bool ScanCInteger(const std::string& t, int64_t& out)
     if (*end != '\0')
         return false;
     out = v;
+    return true;
+}
+
+// "%u" as a scan reads it, in agreement with the floating-point reading d of the same text: the
+// scanned number must be the whole part of d, so that "3.7" gives 3 while "1e3" (scanned as 1)
+// and "-1" (which a scan would wrap) are refused.
+bool ScanUInt32(const std::string& t, double d, uint32_t& out)
+{
+    if (!(d >= 0 && d <= 4294967295.0))
+        return false;
+    const std::string s = Trim(t);
+    const size_t digits = !s.empty() && s[0] == '+' ? 1 : 0;
+    if (digits >= s.size() || !std::isdigit(static_cast<unsigned char>(s[digits])))
+        return false;
+    errno = 0;
+    const unsigned long long v = std::strtoull(s.c_str() + digits, nullptr, 10);
+    if (errno == ERANGE || static_cast<double>(v) != std::floor(d))
+        return false;
+    out = static_cast<uint32_t>(v);
     return true;
 }
 
@@ -178,15 +199,15 @@ TdWyxParameterError TWYXParameter::ConvertFromText(int type, const std::string& 
         return WYX_PARAM_NO_ERROR;
     }
     case vtUInt32: {
-        double d = 0;
         bytes = Zeros(4);
+        double d = 0;
         if (!TryStrToFloat(t, d))
             return WYX_PARAM_INCORRECT_LENGTH;
-        int64_t v = 0;
-        if (!TryStrToInt64(t, v) || !InRange(v, 0, 0xFFFFFFFFLL))
+        uint32_t v = 0;
+        if (!ScanUInt32(t, d, v))
             return WYX_PARAM_INVALID_VALUE;
         bytes.clear();
-        AppendBe32(bytes, static_cast<uint32_t>(v));
+        AppendBe32(bytes, v);
         return WYX_PARAM_NO_ERROR;
     }
     case vtBoolean: {
@@ -259,9 +280,9 @@ TdWyxParameterError TWYXParameter::ConvertFromText(int type, const std::string& 
             int consumed = -1;
             const int wanted = type1 ? 4 : 2;
             const int matched =
-                type1 ? std::sscanf(t.c_str(), "%i dBm, From %i Max/Min %i/%i%n", &rssi, &address, &maximum,
+                type1 ? std::sscanf(t.c_str(), "%i dBm, From %d Max/Min %i/%i%n", &rssi, &address, &maximum,
                                     &minimum, &consumed)
-                      : std::sscanf(t.c_str(), "%d dBm, From %i%n", &rssi, &address, &consumed);
+                      : std::sscanf(t.c_str(), "%d dBm, From %d%n", &rssi, &address, &consumed);
             const bool fits = matched == wanted && RestIsBlank(t, consumed) &&
                               t.find('\0') == std::string::npos && InRange(rssi, -128, 255) &&
                               InRange(address, -32768, 65535) && InRange(maximum, -128, 255) &&
@@ -462,8 +483,9 @@ TdWyxParameterError TWYXParameter::ConvertFromText(int type, const std::string& 
         return WYX_PARAM_NO_ERROR;
     }
     case vtPacketFilterLines: {
+        // Pieces after the tenth are ignored.
         const std::vector<std::string> pieces = SplitTextToVector(t, ",");
-        TdWyxParameterError result = pieces.size() > 10 ? WYX_PARAM_INVALID_VALUE : WYX_PARAM_NO_ERROR;
+        TdWyxParameterError result = WYX_PARAM_NO_ERROR;
         for (size_t j = 0; j < 10; ++j) {
             std::string group = j < pieces.size() ? UnescapeHexString(pieces[j]) : Zeros(4);
             if (group.size() != 4) {

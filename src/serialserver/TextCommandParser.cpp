@@ -68,9 +68,11 @@ TTextCommandParser::TTextCommandParser(std::string_view text)
                 }
                 word += text[i++];
             }
+        } else {
+            // A closing quote ends its word: what follows it starts the next one.
+            while (i < text.size() && !isSeparator(text[i]))
+                word += text[i++];
         }
-        while (i < text.size() && !isSeparator(text[i]))
-            word += text[i++];
         all.push_back(word);
     }
     for (std::string& word : all) {

@@ -18,7 +18,8 @@ std::string JoinWords(const std::vector<std::string>& words, std::string_view se
 
 // Words and switches of one command text: characters up to 0x20 separate words (a run counts as
 // one), a word opened with a double quote runs to its closing quote and loses both ("" inside is
-// one quote). A word that begins with "-" and is no negative integer is a switch.
+// one quote); a closing quote also ends the word, so "a"b gives two words. A word that begins with
+// "-" and is no negative integer is a switch.
 class TTextCommandParser {
 public:
     explicit TTextCommandParser(std::string_view text);

@@ -78,7 +78,10 @@ std::string TCommPortMuxer::BuildPackets(std::vector<std::unique_ptr<TWYXPacket>
                 packet->SetID(id);
                 if (parser.Words.size() != 4)
                     return "error Wrong number of parameters for wyx set command";
-                packet->GetParameter()->SetValue(parser.Words[3]);
+                // Never send the fallback bytes of a text that does not convert.
+                TWYXParameter& parameter = *packet->GetParameter();
+                if (!parameter.SetValue(parser.Words[3]))
+                    return "error " + parameter.RefusalText(parser.Words[3]);
             } else {
                 packet->SetCommand(kWyxCmdGetVal);
             }

@@ -60,8 +60,12 @@ TEST(TextTransport, CommandLinesCarryTheSwitchesAndAQuotedValue)
     comm.ConnectionMode = 1;
     EXPECT_EQ(text.GetCommand(5, 0x1304), "wyx get 1.772");
     using namespace std::string_literals;
-    for (const std::string& bad : {"x\r\nwyx set 1.777 \"1\""s, "a\"b"s, "tab\there"s, "nul\0"s})
+    // Texts the server's word parser would split, end early or take for a switch.
+    for (const std::string& bad :
+         {"x\r\nwyx set 1.777 \"1\""s, "a\"b"s, "tab\there"s, "nul\0"s, "-"s, "-abc"s, "-0"s, "-1.5"s, "-d5"s})
         EXPECT_THROW(text.SetCommand(5, 0x1309, bad, false), Exception) << bad;
+    EXPECT_EQ(text.SetCommand(5, 0x1309, "-5", false), "wyx set 1.777 \"-5\"");
+    EXPECT_EQ(text.SetCommand(5, 0x1309, "a-b", false), "wyx set 1.777 \"a-b\"");
 }
 
 TEST(RawTransport, RequestsAreAddressedByTheConnectionMode)

@@ -172,9 +172,18 @@ TEST_F(WYXParameterTest, TextToValueOfEveryType)
         {TypeId(vtUInt16), "x", "00 00", 2},
         {TypeId(vtUInt32), "4294967295", "FF FF FF FF", 0},
         {TypeId(vtUInt32), "xyz", "00 00 00 00", 2},
-        {TypeId(vtUInt32), "1.5", "00 00 00 00", 3},
+        // A decimal text is read as far as a "%u" scan reads it, but never as another number.
+        {TypeId(vtUInt32), "3.7", "00 00 00 03", 0},
+        {TypeId(vtUInt32), " +12 ", "00 00 00 0C", 0},
+        {TypeId(vtUInt32), "4294967295.0", "FF FF FF FF", 0},
+        {TypeId(vtUInt32), "1e3", "00 00 00 00", 3},
         {TypeId(vtUInt32), "-1", "00 00 00 00", 3},
+        {TypeId(vtUInt32), "-0.5", "00 00 00 00", 3},
+        {TypeId(vtUInt32), ".5", "00 00 00 00", 3},
         {TypeId(vtUInt32), "4294967296", "00 00 00 00", 3},
+        {TypeId(vtUInt32), "4294967295.5", "00 00 00 00", 3},
+        {TypeId(vtUInt32), "", "00 00 00 00", 2},
+        {TypeId(vtUInt32), "0x10", "00 00 00 00", 2},
         {TypeId(vtBoolean), "TRUE", "01", 0},
         {TypeId(vtBoolean), "5", "01", 0},
         {TypeId(vtBoolean), "false", "00", 0},
@@ -206,7 +215,12 @@ TEST_F(WYXParameterTest, TextToValueOfEveryType)
         {TypeId(vtRssiRecordType1), "", "FF FF 00 00 00", 0},
         {TypeId(vtRssiRecordType1), "junk", "00 00 00 00 00", 2},
         {TypeId(vtRssiRecordType1), "-70 dBm, From 5", "00 00 00 00 00", 2},
+        {TypeId(vtRssiRecordType1), "-70 dBm, From 010 Max/Min -60/-80", "00 0A BA B0 C4", 0},
+        {TypeId(vtRssiRecordType1), "-70 dBm, From 0x10 Max/Min -60/-80", "00 00 00 00 00", 2},
         {TypeId(vtRssiRecordType2), "-70 dBm, From 5", "00 05 BA", 0},
+        {TypeId(vtRssiRecordType2), "-70 dBm, From 010", "00 0A BA", 0},
+        {TypeId(vtRssiRecordType2), "-70 dBm, From 65535", "FF FF BA", 0},
+        {TypeId(vtRssiRecordType2), "-70 dBm, From 65536", "00 00 00", 2},
         {TypeId(vtRssiRecordType2), "", "FF FF 00", 0},
         {TypeId(vtRssiRecordType2), "-70 dBm, From 5 and more", "00 00 00", 2},
         {TypeId(vtRssiRecordType2), "-700 dBm, From 5", "00 00 00", 2},
@@ -261,7 +275,10 @@ TEST_F(WYXParameterTest, TextToValueOfEveryType)
         {TypeId(vtPacketFilterLines), "\\01\\02\\03\\04,\\05\\06\\07\\08,\\09\\0A\\0B\\0C",
          "01 02 03 04 05 06 07 08 09 0A 0B 0C" + Repeat(" 00", 28, ""), 0},
         {TypeId(vtPacketFilterLines), "\\01\\02", Repeat("00", 40, " "), 3},
-        {TypeId(vtPacketFilterLines), Repeat("abcd", 11), Repeat("61 62 63 64", 10, " "), 3},
+        // Pieces after the tenth are ignored, whatever they hold.
+        {TypeId(vtPacketFilterLines), Repeat("abcd", 11), Repeat("61 62 63 64", 10, " "), 0},
+        {TypeId(vtPacketFilterLines), Repeat("abcd", 10) + ",\\01,x", Repeat("61 62 63 64", 10, " "), 0},
+        {TypeId(vtPacketFilterLines), Repeat("abcd", 9) + ",\\01,abcd", Repeat("61 62 63 64", 9, " ") + " 00 00 00 00", 3},
         {TypeId(vtMixedString), "\\41\\00", "41 00", 0},
         {test::kRadioId, "RSSI=-75 dBm, Noise=-90 dBm, SNR=15 dB, Voltage=12.3 V, Temp=25 C, TX Power=500 mW",
          "B5 A6 00 7B 00 19 01 F4", 0},
@@ -339,6 +356,26 @@ TEST_F(WYXParameterTest, TextFormRoundTrips)
         to.SetID(id);
         EXPECT_TRUE(to.SetValue(text)) << text;
         EXPECT_EQ(Hex(to.GetValueBytes()), Hex(Bytes(hex))) << text;
+    }
+}
+
+TEST_F(WYXParameterTest, RefusalNamesTheValueAndTheReasonButNeverAKey)
+{
+    const struct {
+        uint16_t id;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {TypeId(vtUInt8), "256", "Invalid value \"256\" for 8.101: Invalid Value"},
+        {TypeId(vtUInt8), "on", "Invalid value \"on\" for 8.101: Incorrect Length"},
+        {TypeId(vtNone), "1", "Invalid value \"1\" for 8.100: Unknown ID"},
+        {test::kKeyId, std::string(254, 'k'), "Invalid value \"********\" for 1.426: Incorrect Length"},
+    };
+    for (const auto& c : cases) {
+        TWYXParameter p;
+        p.SetID(c.id);
+        EXPECT_FALSE(p.SetValue(c.text));
+        EXPECT_EQ(p.RefusalText(c.text), c.message);
     }
 }
 

@@ -32,6 +32,20 @@ TEST(TextCommandParser, WordsAndSwitches)
     EXPECT_EQ(p.Switches, (Words{"-d5", "-W"}));
     EXPECT_TRUE(p.HasSwitch("-w"));
     EXPECT_FALSE(p.HasSwitch("-a"));
+
+    // A closing quote ends its word; a quote inside a word is kept; an unclosed one runs to the end.
+    const struct {
+        const char* text;
+        Words words;
+    } splits[] = {
+        {"\"a\"b", {"a", "b"}},
+        {"\"a b\"c d", {"a b", "c", "d"}},
+        {"x\"y\" z", {"x\"y\"", "z"}},
+        {"\"\"", {""}},
+        {"\"open end", {"open end"}},
+    };
+    for (const auto& c : splits)
+        EXPECT_EQ(TTextCommandParser(c.text).Words, c.words) << c.text;
 }
 
 TEST(TextCommandParser, AddressSwitches)

@@ -241,6 +241,93 @@ TEST_F(CommClient, TextValueCannotInjectASecondCommand)
     EXPECT_EQ(ops.GetValue(kRemote, kCommonId).Value, "10");  // the session still works
 }
 
+TEST_F(CommClient, ValueThatDoesNotConvertIsRefusedBeforeSendingInBothModes)
+{
+    constexpr uint16_t kBandwidthId = 0x1000 | 270;  // UINT8 with static choices
+    constexpr uint16_t kModemNameId = 0x1000 | 769;  // STRING
+    sim_.SetValue(kRemote, kBandwidthId, sim::SimUInt8(2));
+    sim_.SetValue(kRemote, kModemNameId, "Node");
+    StartServer();
+    const struct {
+        uint16_t id;
+        const char* value;
+        const char* message;  // the same from both transports and from the server
+    } cases[] = {
+        {kBandwidthId, "256", "Invalid value \"256\" for 1.270: Invalid Value"},
+        {kBandwidthId, "on", "Invalid value \"on\" for 1.270: Incorrect Length"},
+        {kCommonId, "-3", "Invalid value \"-3\" for 1.777: Invalid Value"},
+    };
+    for (const ModeCase& k : kModes) {
+        SCOPED_TRACE(k.name);
+        auto comm = Module(k.mode);
+        TWYXOperations ops(comm.get());
+        const size_t before = sim_.RequestCount();
+        for (const auto& c : cases) {
+            try {
+                comm->SetValue(kRemote, c.id, c.value);
+                ADD_FAILURE() << c.value << " was sent";
+            } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+            EXPECT_THROW(comm->SendValue(kRemote, c.id, c.value), Exception) << c.value;
+        }
+        EXPECT_EQ(sim_.RequestCount(), before);
+        EXPECT_EQ(comm->SetValue(kRemote, kBandwidthId, "25 kHz"), "25 kHz");
+    }
+    // Text mode: a value the server would take for a switch is refused with a message of its own;
+    // raw mode carries it.
+    auto text = Module(ccmText);
+    TWYXOperations textOps(text.get());
+    const size_t before = sim_.RequestCount();
+    try {
+        text->SetValue(kRemote, kModemNameId, "-north");
+        ADD_FAILURE() << "sent";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("switch"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(sim_.RequestCount(), before);
+    auto raw = Module(ccmRaw);
+    TWYXOperations rawOps(raw.get());
+    EXPECT_EQ(raw->SetValue(kRemote, kModemNameId, "-north"), "-north");
+}
+
+TEST_F(CommClient, TextModeNeverShowsAKeyInTheTrafficLogOrOnStandardError)
+{
+    constexpr uint16_t kKeyId = 0x1000 | 426;
+    const std::string keyBytes = "KEY-SECRET-0123!";
+    const std::string keyText = "\\4B\\45\\59\\2D\\53\\45\\43\\52\\45\\54\\2D\\30\\31\\32\\33\\21";
+    sim_.SetValue(kRemote, kKeyId, "old key bytes");
+    StartServer();
+    ::testing::internal::CaptureStderr();
+    std::string log;
+    {
+        auto comm = Module(ccmText);
+        TWYXOperations ops(comm.get());
+        EXPECT_EQ(comm->SetValue(kRemote, kKeyId, keyText), keyText);
+        comm->SendValue(kRemote, kKeyId, keyText);
+        EXPECT_EQ(comm->GetValue(kRemote, kKeyId), keyText);
+        bool end = false;
+        comm->GetAllValues(kRemote, true);
+        bool sawKey = false;
+        while (!end) {
+            const TWYXValue v = comm->GetNextValue(end);
+            sawKey = sawKey || (v.ID == kKeyId && v.Value == keyText);
+        }
+        EXPECT_TRUE(sawKey);
+        for (const std::string& line : comm->TrafficLog)
+            log += line + "\n";
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sim_.GetValue(kRemote, kKeyId), keyBytes);
+    for (const std::string* text : std::initializer_list<const std::string*>{&log, &err}) {
+        EXPECT_EQ(text->find("4B\\45\\59"), std::string::npos) << *text;
+        EXPECT_EQ(text->find(keyBytes), std::string::npos) << *text;
+    }
+    EXPECT_NE(log.find("wyx set -d7 -s1 1.426 \"********\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Received text: value ********"), std::string::npos) << log;
+    EXPECT_NE(log.find("Received text: 1.426 ********"), std::string::npos) << log;
+}
+
 TEST_F(CommClient, LocalConnectionStartsTheServerWhenNoneRuns)
 {
     // A copy of the server under a name of its own, so that servers of other tests do not count.

@@ -361,3 +361,60 @@ TEST_F(WyxSerial, OpenRefusesSettingsThatWouldAddDeviceOptions)
     EXPECT_EQ(user->Command("wyx get 1.650"), "value FW 4.2\r\n");
     EXPECT_EQ(sim_.RequestCount(), 1u);
 }
+
+TEST_F(WyxSerial, SetRefusesAValueThatDoesNotConvertAndSendsNothing)
+{
+    constexpr uint16_t kBandwidthId = 0x1000 | 270;  // UINT8 with the choices 12.5, 25 and 50 kHz
+    constexpr uint16_t kUptimeId = 0x1000 | 36;      // UINT32
+    constexpr uint16_t kAccessId = 0x1000 | 700;     // ACCESS 1
+    constexpr uint16_t kHeaderId = 0x1000 | 3000;    // PACKET FILTER HEADER
+    constexpr uint16_t kLinesId = 0x1000 | 3010;     // PACKET FILTER LINES
+    constexpr uint16_t kNameId = 0x1000 | 3020;      // PACKET FILTER NAME
+    constexpr uint16_t kKeyId = 0x1000 | 426;        // encryption key, MIXED STRING
+    for (uint16_t id : {kBandwidthId, kUptimeId, kAccessId, kHeaderId, kLinesId, kNameId, kKeyId})
+        sim_.SetValue(1, id, "old");
+    Start();
+    auto client = Connect();
+    ASSERT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+
+    std::string lines;
+    for (int i = 0; i < 11; ++i)
+        lines += (i ? "," : "") + std::string(i < 10 ? "\\0A\\0B\\0C\\0D" : "junk");
+    const std::string longKey(254, 'k');
+    const struct {
+        std::string command;
+        std::string reply;
+        uint16_t id;
+        std::string stored;  // empty: refused, nothing reaches the modem
+    } cases[] = {
+        {"wyx set 1.270 256", "error Invalid value \"256\" for 1.270: Invalid Value", kBandwidthId, ""},
+        {"wyx set 1.270 on", "error Invalid value \"on\" for 1.270: Incorrect Length", kBandwidthId, ""},
+        {"wyx set 1.36 1e3", "error Invalid value \"1e3\" for 1.36: Invalid Value", kUptimeId, ""},
+        {"wyx set 1.36 -1", "error Invalid value \"-1\" for 1.36: Invalid Value", kUptimeId, ""},
+        {"wyx set 1.700 a:ABCDEFGH", "error Invalid value \"a:ABCDEFGH\" for 1.700: Incorrect Length", kAccessId, ""},
+        {"wyx set 1.3020 x:Hello", "error Invalid value \"x:Hello\" for 1.3020: Invalid Value", kNameId, ""},
+        {"wyx set 1.3000 1,2,XYZ,3,4,5,6,\\00\\00\\00\\00",
+         "error Invalid value \"1,2,XYZ,3,4,5,6,\\00\\00\\00\\00\" for 1.3000: Invalid Value", kHeaderId, ""},
+        {"wyx set 1.426 " + longKey, "error Invalid value \"********\" for 1.426: Incorrect Length", kKeyId, ""},
+        {"wyx set 1.270 \"25 kHz\"", "value 25 kHz", kBandwidthId, "\x01"},
+        {"wyx set 1.36 3.7", "value 3", kUptimeId, std::string("\0\0\0\x03", 4)},
+        {"wyx set 1.700 2:ABCDEFGH", "value 2:ABCDEFGH", kAccessId, "\x02" "ABCDEFGH"},
+        {"wyx set 1.3020 7:Hello", "value 7:Hello", kNameId, std::string("\0\x07Hello", 7) + std::string(27, '\0')},
+        {"wyx set 1.3010 " + lines, "value " + lines.substr(0, lines.rfind(',')), kLinesId,
+         [] {
+             std::string s;
+             for (int i = 0; i < 10; ++i)
+                 s += "\x0A\x0B\x0C\x0D";
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.substr(0, 60));
+        const size_t before = sim_.RequestCount();
+        EXPECT_EQ(client->Command(c.command), c.reply + "\r\n");
+        EXPECT_EQ(sim_.GetValue(1, c.id).value_or(""), c.stored.empty() ? "old" : c.stored);
+        EXPECT_EQ(sim_.RequestCount(), before + (c.stored.empty() ? 0 : 1));
+    }
+    for (const sim::TSimRequest& r : sim_.Requests())
+        EXPECT_FALSE(r.value.empty()) << "a SETVAL without value bytes went out";
+}
