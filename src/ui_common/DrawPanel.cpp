@@ -1,0 +1,495 @@
+// The drawing control's window: painting, scroll bars, mouse, menus and pictures.
+
+#include "ui_common/DrawPanel.h"
+
+#include <QCursor>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/Exception.h"
+#include "ui_common/QtText.h"
+
+namespace wyx {
+
+namespace {
+
+QColor ToQColor(TColor color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+QPoint ToQPoint(TPoint p)
+{
+    return {p.X, p.Y};
+}
+
+QPen SolidPen(TColor color, int width)
+{
+    return QPen(ToQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// The outline of the rectangle (left, top)-(right, bottom) with right and bottom exclusive.
+void DrawRectangle(QPainter& painter, int left, int top, int right, int bottom)
+{
+    painter.drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)
+{
+    TShiftState state = 0;
+    if (keys & Qt::ShiftModifier)
+        state |= ssShift;
+    if (keys & Qt::AltModifier)
+        state |= ssAlt;
+    if (keys & Qt::ControlModifier)
+        state |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        state |= ssLeft;
+    if (buttons & Qt::RightButton)
+        state |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        state |= ssMiddle;
+    return state;
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+        return TMouseButton::mbMiddle;
+    default:
+        return TMouseButton::mbLeft;
+    }
+}
+
+// The default icon: a red disc on a transparent square.
+QImage DefaultIconPicture()
+{
+    QImage image(TDrawPanelCore::DefaultIconSize, TDrawPanelCore::DefaultIconSize,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ToQColor(0x0000FF));
+    painter.drawEllipse(image.rect());
+    return image;
+}
+
+// A picture without alpha channel becomes transparent where it has its lower left pixel's colour.
+QImage TransparentPicture(const QImage& picture)
+{
+    if (picture.isNull() || picture.hasAlphaChannel())
+        return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == transparent)
+                line[x] = 0;
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+TDrawPanel::TDrawPanel(QWidget* parent)
+    : QWidget(parent),
+      hScrollBar_(new QScrollBar(Qt::Horizontal, this)),
+      vScrollBar_(new QScrollBar(Qt::Vertical, this)),
+      autoScrollTimer_(new QTimer(this)),
+      defaultIcon_(DefaultIconPicture())
+{
+    setObjectName("DrawPanel");
+    hScrollBar_->setObjectName("HScrollBar");
+    vScrollBar_->setObjectName("VScrollBar");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    const auto scrolled = [this] {
+        if (!syncingScrollBars_)
+            SetScrollPos(hScrollBar_->value(), vScrollBar_->value());
+    };
+    connect(hScrollBar_, &QScrollBar::valueChanged, this, scrolled);
+    connect(vScrollBar_, &QScrollBar::valueChanged, this, scrolled);
+    autoScrollTimer_->setInterval(AutoScrollInterval);
+    connect(autoScrollTimer_, &QTimer::timeout, this, [this] { MoveClient(); });
+    vSetPanelScrollSpeed(Settings().PanelScrollSpeed);
+    resize(kDefaultControlSize, kDefaultControlSize);
+    ApplySizeConstraints();
+    SyncScrollBars();
+}
+
+TDrawPanel::~TDrawPanel() = default;
+
+void TDrawPanel::SetIconImageList(const QList<QImage>* images)
+{
+    iconImages_.clear();
+    hasImageList_ = images != nullptr;
+    if (images)
+        for (const QImage& picture : *images)
+            iconImages_.push_back(TransparentPicture(picture));
+    if (!iconImages_.empty() && !iconImages_.front().isNull())
+        SetIconSize(iconImages_.front().width(), iconImages_.front().height());
+    else
+        SetIconSize(DefaultIconSize, DefaultIconSize);
+    ReDrawPlane();
+}
+
+const QImage* TDrawPanel::IconPicture(int32_t imageIndex) const
+{
+    if (!hasImageList_)
+        return &defaultIcon_;
+    if (imageIndex < 0 || static_cast<size_t>(imageIndex) >= iconImages_.size())
+        return nullptr;
+    return &iconImages_[static_cast<size_t>(imageIndex)];
+}
+
+// ---- Hooks of the core.
+
+void TDrawPanel::ReDrawPlane()
+{
+    SyncScrollBars();
+    ApplySizeConstraints();
+    update();
+}
+
+const QFont& TDrawPanel::LabelFont() const
+{
+    if (!labelFont_ || labelFontSize_ != Settings().LabelFontSize) {
+        labelFontSize_ = Settings().LabelFontSize;
+        // Points at 96 pixels per inch, as pixels: the same on every screen and image.
+        QFont labelFont = font();
+        labelFont.setPixelSize(std::max((labelFontSize_ * 96 + 36) / 72, 1));
+        labelFont.setBold(true);
+        labelFont_ = labelFont;
+        labelMetrics_.emplace(labelFont);
+    }
+    return *labelFont_;
+}
+
+TSize TDrawPanel::MeasureLabel(const std::string& text) const
+{
+    LabelFont();
+    return {labelMetrics_->horizontalAdvance(ToQString(text)), labelMetrics_->height()};
+}
+
+void TDrawPanel::ShowPanelCursor(TPanelCursor cursor)
+{
+    switch (cursor) {
+    case TPanelCursor::Cross:
+        setCursor(Qt::CrossCursor);
+        break;
+    case TPanelCursor::DiagonalResize:
+        setCursor(Qt::SizeFDiagCursor);
+        break;
+    case TPanelCursor::Wait:
+        setCursor(Qt::WaitCursor);
+        break;
+    }
+}
+
+void TDrawPanel::PopupMenu(TPanelMenu menu)
+{
+    QMenu* popup = menu == TPanelMenu::Icon ? IconPopupMenu : LinkPopupMenu;
+    if (popup)
+        popup->popup(QCursor::pos());
+}
+
+TSize TDrawPanel::LoadBackgroundPicture(const std::string& fileName)
+{
+    QImage picture;
+    if (!picture.load(QString::fromStdString(fileName)))
+        throw Exception("Cannot load the picture " + fileName);
+    bgOriginal_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return {bgOriginal_.width(), bgOriginal_.height()};
+}
+
+void TDrawPanel::BackgroundChanged()
+{
+    const TSize size = GetBgSize();
+    if (bgOriginal_.isNull() || size.cx <= 0 || size.cy <= 0) {
+        bgImage_ = QImage();
+        return;
+    }
+    // While the handle is dragged speed matters more than smoothness.
+    bgImage_ = bgOriginal_.scaled(size.cx, size.cy, Qt::IgnoreAspectRatio,
+                                  bBgResizing() ? Qt::FastTransformation : Qt::SmoothTransformation);
+}
+
+void TDrawPanel::ScrollStepChanged()
+{
+    hScrollBar_->setSingleStep(Settings().PanelScrollSpeed);
+    vScrollBar_->setSingleStep(Settings().PanelScrollSpeed);
+}
+
+// ---- Plane, size and scroll bars.
+
+void TDrawPanel::SyncScrollBars()
+{
+    syncingScrollBars_ = true;
+    const int barHeight = hScrollBar_->sizeHint().height();
+    const int barWidth = vScrollBar_->sizeHint().width();
+    hScrollBar_->setRange(0, HScrollMax());
+    hScrollBar_->setPageStep(ControlWidth());
+    hScrollBar_->setValue(HScrollPos());
+    hScrollBar_->setGeometry(0, height() - barHeight, width() - barWidth, barHeight);
+    hScrollBar_->setVisible(Settings().VirtualBackPlane);
+    vScrollBar_->setRange(0, VScrollMax());
+    vScrollBar_->setPageStep(ControlHeight());
+    vScrollBar_->setValue(VScrollPos());
+    vScrollBar_->setGeometry(width() - barWidth, 0, barWidth, height());
+    vScrollBar_->setVisible(Settings().VirtualBackPlane);
+    syncingScrollBars_ = false;
+}
+
+void TDrawPanel::ApplySizeConstraints()
+{
+    const int least = std::min(2 * Settings().AutoScrollWidth + 2 * GetMaxRadius(), kMaxBackPlaneSize);
+    setMinimumSize(least, least);
+    if (Settings().VirtualBackPlane)
+        setMaximumSize(GetBackPlaneWidth(), GetBackPlaneHeight());
+    else
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+void TDrawPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const TSize size = Resize(width(), height());
+    if (size.cx != width() || size.cy != height())
+        resize(size.cx, size.cy);
+    SyncScrollBars();
+}
+
+// ---- Mouse.
+
+void TDrawPanel::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()), at.x(), at.y());
+    autoScrollTimer_->start();
+}
+
+void TDrawPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    MouseMove(ShiftOf(event->modifiers(), event->buttons()), at.x(), at.y());
+}
+
+void TDrawPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    MouseUp(ButtonOf(event->button()), ShiftOf(event->modifiers(), event->buttons()), at.x(), at.y());
+    if (event->buttons() == Qt::NoButton)
+        autoScrollTimer_->stop();
+}
+
+void TDrawPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click: marked, then handled as a press.
+    DblClick();
+    mousePressEvent(event);
+}
+
+// ---- Painting.
+
+void TDrawPanel::paintEvent(QPaintEvent*)
+{
+    if (!Settings().PaintingEnabled)
+        return;
+    const QImage& screen = RenderVisibleWindow();
+    QPainter painter(this);
+    painter.drawImage(0, 0, screen);
+}
+
+const QImage& TDrawPanel::RenderVisibleWindow()
+{
+    if (screen_.size() != size())
+        screen_ = QImage(size(), QImage::Format_RGB32);
+    QPainter painter(&screen_);
+    const QRect window(HScrollPos(), VScrollPos(), width(), height());
+    painter.translate(-window.topLeft());
+    vDraw(painter, window);
+    return screen_;
+}
+
+void TDrawPanel::SaveDrawPanelAs(const std::string& fileName)
+{
+    QImage plane(GetBackPlaneWidth(), GetBackPlaneHeight(), QImage::Format_RGB32);
+    {
+        QPainter painter(&plane);
+        vDraw(painter, plane.rect());
+    }
+    if (!plane.save(QString::fromStdString(fileName), "BMP"))
+        throw Exception("Cannot write the picture " + fileName);
+}
+
+void TDrawPanel::SaveVisibleDrawPanelAs(const std::string& fileName)
+{
+    if (!RenderVisibleWindow().save(QString::fromStdString(fileName), "BMP"))
+        throw Exception("Cannot write the picture " + fileName);
+}
+
+void TDrawPanel::vDraw(QPainter& painter, const QRect& window)
+{
+    const int32_t r = GetMaxRadius();
+    const TDrawPanelSettings& s = Settings();
+    painter.fillRect(window, ToQColor(s.Color_Background));
+    if (s.UseBackgroundImage && !bgImage_.isNull()) {
+        painter.drawImage(0, 0, bgImage_);
+        const TRect handle = BgHandleRect();
+        painter.setPen(QPen(Qt::black, 0));
+        painter.setBrush(Qt::NoBrush);
+        DrawRectangle(painter, handle.Left, handle.Top, handle.Right, handle.Bottom);
+    }
+    if (u32GetIconCount() > 0) {
+        painter.setFont(LabelFont());
+        DrawPathLines(painter, r);
+        DrawLinks(painter, window, r);
+        DrawFreeLines(painter);
+        DrawIcons(painter, window, r);
+    }
+    DrawFrames(painter);
+}
+
+void TDrawPanel::DrawPathLines(QPainter& painter, int32_t r)
+{
+    const std::vector<const TDPIconObject*> path = ResolvePath();
+    if (path.size() < 2)
+        return;
+    painter.setPen(SolidPen(Settings().Color_Path, Settings().LineWidth_Path));
+    for (size_t i = 1; i < path.size(); ++i)
+        painter.drawLine(ToQPoint(CountRPos(path[i]->Pos, path[i - 1]->Pos, r)),
+                         ToQPoint(CountRPos(path[i - 1]->Pos, path[i]->Pos, r)));
+}
+
+void TDrawPanel::DrawLinks(QPainter& painter, const QRect& window, int32_t r)
+{
+    const TDrawPanelSettings& s = Settings();
+    // How far the arrow and the pen reach beyond the two icon centres.
+    const int reach = s.ArrowSize + s.LineWidth_Link + 1;
+    for (uint32_t i = 0; i < u32GetLinkCount(); ++i) {
+        const TDPLinkObject* link = GetLinkObjectByIndex(i);
+        if (!link->IsBound())
+            continue;
+        const TPoint source = *link->SourcePos;
+        const TPoint target = *link->TargetPos;
+        const QRect extent = QRect(QPoint(std::min(source.X, target.X), std::min(source.Y, target.Y)),
+                                   QPoint(std::max(source.X, target.X), std::max(source.Y, target.Y)))
+                                 .adjusted(-reach, -reach, reach, reach);
+        if (extent.intersects(window)) {
+            painter.setPen(SolidPen(link->Color, s.LineWidth_Link));
+            // Two icons on one point have no direction: no arrow.
+            if (CountArrowPoints(target, source, r, s.ArrowSize, Arrow)) {
+                painter.drawLine(ToQPoint(Arrow.Tip), ToQPoint(Arrow.Wing1));
+                painter.drawLine(ToQPoint(Arrow.Tip), ToQPoint(Arrow.Wing2));
+            }
+            painter.drawLine(ToQPoint(CountRPos(source, target, r)), ToQPoint(CountRPos(target, source, r)));
+        }
+        DrawLinkLabel(painter, window, *link);
+    }
+}
+
+void TDrawPanel::DrawLinkLabel(QPainter& painter, const QRect& window, const TDPLinkObject& link)
+{
+    const TDrawPanelSettings& s = Settings();
+    const int margin = s.HiLiteDistance + 2 + s.LineWidth_HiLite;
+    const TPoint anchor = link.GetLabelAnchor();
+    const int halfHeight = labelMetrics_->height() / 2 + margin + 1;
+    if (anchor.Y + halfHeight < window.top() || anchor.Y - halfHeight > window.bottom())
+        return;
+    const QString text = ToQString(link.Label);
+    const int textWidth = labelMetrics_->horizontalAdvance(text);
+    const TRect box = link.GetLabelRect(labelMetrics_->height(), textWidth);
+    if (box.Right + margin < window.left() || box.Left - margin > window.right())
+        return;
+    if (bLinkActive() && link.SourceName == ActiveLinkSource() && link.TargetName == ActiveLinkTarget()) {
+        const int d = s.HiLiteDistance + 2;
+        painter.setPen(SolidPen(s.Color_HiLite, s.LineWidth_HiLite));
+        painter.setBrush(ToQColor(s.Color_Background));
+        DrawRectangle(painter, box.Left - d, box.Top - d, box.Right + d, box.Bottom + d);
+        painter.setBrush(Qt::NoBrush);
+    }
+    painter.fillRect(QRect(box.Left, box.Top, textWidth, labelMetrics_->height()), ToQColor(s.Color_LinkLabelBg));
+    painter.setPen(ToQColor(s.Color_LinkLabel));
+    painter.drawText(box.Left, box.Top + labelMetrics_->ascent(), text);
+}
+
+void TDrawPanel::DrawFreeLines(QPainter& painter)
+{
+    if (!bFreeLine() || !bIconActive())
+        return;
+    painter.setPen(SolidPen(Settings().Color_Link, Settings().LineWidth_FreeLine));
+    const QPoint to = ToQPoint(GetMousePosOnBackPlane());
+    for (const std::string& name : ActiveIconNames().Items())
+        if (const TDPIconObject* icon = ResolveIcon(name))
+            painter.drawLine(ToQPoint(icon->Pos), to);
+}
+
+void TDrawPanel::DrawIcons(QPainter& painter, const QRect& window, int32_t r)
+{
+    const TDrawPanelSettings& s = Settings();
+    const int w = IconSize().cx;
+    const int h = IconSize().cy;
+    const int m = s.HiLiteDistance + s.LineWidth_HiLite;
+    const int fontHeight = labelMetrics_->height();
+    // Above the centre the box and frame reach furthest, below it the label.
+    const int up = h / 2 + m + s.LineWidth_HiLite + 1;
+    const int down = std::max(r, h / 2 + m + s.LineWidth_HiLite + 1);
+    const int side = w / 2 + m + s.LineWidth_HiLite + 1;
+    const QPen hilitePen = SolidPen(s.Color_HiLite, s.LineWidth_HiLite);
+    painter.setBrush(Qt::NoBrush);
+    for (uint32_t i = 0; i < u32GetIconCount(); ++i) {
+        TDPIconObject& icon = *GetIconObjectByIndex(i);
+        FixIconPosition(icon, r);
+        const TPoint pos = icon.Pos;
+        if (pos.Y + down < window.top() || pos.Y - up > window.bottom())
+            continue;
+        const QString label = ToQString(icon.Label);
+        const int labelWidth = label.isEmpty() ? 0 : labelMetrics_->horizontalAdvance(label);
+        const int halfWidth = std::max(side, labelWidth / 2 + 1);
+        if (pos.X + halfWidth < window.left() || pos.X - halfWidth > window.right())
+            continue;
+
+        const TRect box = IconBox(pos, w, h);
+        if (IsIconNameSelected(icon.Name)) {
+            painter.setPen(hilitePen);
+            DrawRectangle(painter, box.Left - m, box.Top - m, box.Right + m + 1, box.Bottom + m + 1);
+        }
+        if (!label.isEmpty()) {
+            const TPoint at = icon.GetLabelPos(fontHeight, labelWidth, r);
+            if (!s.IconLabelBgTransparent)
+                painter.fillRect(QRect(at.X, at.Y, labelWidth, fontHeight), ToQColor(s.Color_IconLabelBg));
+            painter.setPen(ToQColor(s.Color_IconLabel));
+            painter.drawText(at.X, at.Y + labelMetrics_->ascent(), label);
+        }
+        if (const QImage* picture = IconPicture(icon.ImageIndex))
+            painter.drawImage(box.Left, box.Top, *picture);
+    }
+    if (bGroupSelecting()) {
+        painter.setPen(QPen(ToQColor(s.Color_MultiSelect), s.LineWidth_MultiSelect, Qt::DotLine));
+        painter.drawRect(QRect(ToQPoint(GroupSelectStart()), ToQPoint(GroupSelectEnd())).normalized());
+    }
+}
+
+void TDrawPanel::DrawFrames(QPainter& painter)
+{
+    const TDrawPanelSettings& s = Settings();
+    if (!s.ShowAutoScrollArea)
+        return;
+    const int a = s.AutoScrollWidth;
+    painter.setPen(QPen(ToQColor(s.Color_MultiSelect), s.LineWidth_MultiSelect, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    DrawRectangle(painter, a, a, ControlWidth() - a, ControlHeight() - a);
+}
+
+}  // namespace wyx

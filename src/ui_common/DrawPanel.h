@@ -1,0 +1,97 @@
+#pragma once
+// The drawing control's window: paints icons and links into an off-screen image of the visible
+// window and copies it to the screen in one step; turns Qt's mouse events, scroll bars, menus and
+// cursors into the control's own.
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QList>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drawing/DrawPanelCore.h"
+
+class QMenu;
+class QPainter;
+class QScrollBar;
+class QTimer;
+
+namespace wyx {
+
+class TDrawPanel : public QWidget, public TDrawPanelCore {
+    Q_OBJECT
+
+public:
+    // Milliseconds between two auto-scroll steps while a mouse button is held.
+    static constexpr int AutoScrollInterval = 50;
+
+    explicit TDrawPanel(QWidget* parent = nullptr);
+    ~TDrawPanel() override;
+
+    // The icons' pictures by ImageIndex (not owned; set it again after changing the list).
+    // A picture without alpha channel is transparent where it has the colour of its lower left
+    // pixel. Null: every icon gets the default picture.
+    void SetIconImageList(const QList<QImage>* images);
+    // Menus popped up by a right click on icons or on a link (not owned).
+    QMenu* IconPopupMenu = nullptr;
+    QMenu* LinkPopupMenu = nullptr;
+
+    void ReDrawPlane() override;
+    // Renders the visible window as the next paint shows it.
+    const QImage& RenderVisibleWindow();
+    // Saves the whole plane, drawn afresh, as a bitmap file; throws Exception on failure.
+    void SaveDrawPanelAs(const std::string& fileName);
+    // Saves the visible window as a bitmap file; throws Exception on failure.
+    void SaveVisibleDrawPanelAs(const std::string& fileName);
+
+    QScrollBar* HScrollBar() const { return hScrollBar_; }
+    QScrollBar* VScrollBar() const { return vScrollBar_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    TSize MeasureLabel(const std::string& text) const override;
+    void ShowPanelCursor(TPanelCursor cursor) override;
+    void PopupMenu(TPanelMenu menu) override;
+    TSize LoadBackgroundPicture(const std::string& fileName) override;
+    void BackgroundChanged() override;
+    void ScrollStepChanged() override;
+
+private:
+    // One drawing pass over the plane rectangle window, in plane coordinates.
+    void vDraw(QPainter& painter, const QRect& window);
+    void DrawPathLines(QPainter& painter, int32_t r);
+    void DrawLinks(QPainter& painter, const QRect& window, int32_t r);
+    void DrawLinkLabel(QPainter& painter, const QRect& window, const TDPLinkObject& link);
+    void DrawFreeLines(QPainter& painter);
+    void DrawIcons(QPainter& painter, const QRect& window, int32_t r);
+    void DrawFrames(QPainter& painter);
+    const QImage* IconPicture(int32_t imageIndex) const;
+    void SyncScrollBars();
+    void ApplySizeConstraints();
+    const QFont& LabelFont() const;
+
+    QScrollBar* hScrollBar_;
+    QScrollBar* vScrollBar_;
+    QTimer* autoScrollTimer_;
+    bool syncingScrollBars_ = false;
+    QImage screen_;
+    QImage defaultIcon_;
+    std::vector<QImage> iconImages_;
+    bool hasImageList_ = false;
+    QImage bgOriginal_;
+    QImage bgImage_;
+    mutable std::optional<QFont> labelFont_;
+    mutable std::optional<QFontMetrics> labelMetrics_;
+    mutable uint16_t labelFontSize_ = 0;
+};
+
+}  // namespace wyx
