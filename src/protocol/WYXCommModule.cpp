@@ -237,7 +237,7 @@ std::string TWYXCommModule::OpenPort()
         return "error";
     if (ConnectionStyle == 2)
         return "RAW";
-    SendCommand("open " + SerialPort + " " + SerialBPS + " " + SerialSettings);
+    SendCommand("open " + SerialPort + (openWithSettings_ ? " " + SerialBPS + " " + SerialSettings : std::string()));
     for (;;) {
         std::string line = ReadTextLine();
         if (!StartsWith(line, "opening"))

@@ -37,6 +37,10 @@ public:
     void SetCommandMode(TdCommCommandMode mode);
     void CreateTransport();
     std::string OpenPort();
+    // Whether the open command carries bit rate and settings after the port (the default) or
+    // the port alone, so that the server opens it with its own settings.
+    bool GetOpenWithSettings() const { return openWithSettings_; }
+    void SetOpenWithSettings(bool withSettings) { openWithSettings_ = withSettings; }
     // logText, when given, stands for the text in the traffic log (a key's value masked).
     void SendCommand(const std::string& text, const std::string& logText = {});
     void SendText(const std::string& text, const std::string& logText = {});
@@ -81,6 +85,7 @@ private:
     void WaitForServerPort();
 
     TdCommCommandMode transportKind_ = ccmRaw;
+    bool openWithSettings_ = true;
 };
 
 // Reads characters up to the server's prompt "> "; false on a time-out or a closed connection.

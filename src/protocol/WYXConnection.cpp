@@ -2,6 +2,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/HexEscape.h"
+#include "foundation/TextHelpers.h"
 #include "platform/Convert.h"
 #include "platform/StringList.h"
 #include "protocol/DataProtection.h"
@@ -138,6 +139,26 @@ std::string TWYXConnection::GetDescription() const
     if (ConnectionStyle != 2 && !SerialPort.empty())
         s += ":" + SerialPort + "," + SerialBPS + "," + SerialSettings;
     return s;
+}
+
+void TWYXConnection::SetDescription(std::string_view description)
+{
+    TStringList pieces;
+    SplitTextByChar(':', description, pieces);
+    if (pieces.Count() < 2)
+        return;
+    Address = pieces[0];
+    IPPort = StrToIntDef(pieces[1], 0);
+    if (pieces.Count() != 3)
+        return;
+    TStringList serial;
+    SplitTextByChar(',', pieces[2], serial);
+    if (serial.Count() > 0)
+        SerialPort = serial[0];
+    if (serial.Count() > 1)
+        SerialBPS = serial[1];
+    if (serial.Count() > 2)
+        SerialSettings = serial[2];
 }
 
 }  // namespace wyx

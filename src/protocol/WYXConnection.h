@@ -28,6 +28,11 @@ public:
     bool IsValid() const;
     // "localhost:55555:COM1,9600,8N1"
     std::string GetDescription() const;
+    // The inverse, as far as the text goes: two pieces set address and IP port (0 when the port
+    // is no number), three pieces also the serial port, bit rate and settings that the third
+    // names; other fields, and everything for one piece, stay. Four or more pieces set only
+    // address and IP port.
+    void SetDescription(std::string_view description);
 
     // Snapshot of the text form (password in plain); held in memory only, never logged.
     std::string SavedText;

@@ -19,6 +19,12 @@ constexpr uint8_t kWyxCmdMulti = 0x35;   // '5'
 constexpr uint8_t kWyxCmdGetVal = 0x3A;  // ':'
 constexpr uint8_t kWyxCmdSetVal = 0x45;  // 'E'
 constexpr uint8_t kWyxCmdValue = 0x4D;   // 'M'
+// Not sent as such: a poll item's anycast request, which travels as a GETVAL to the anycast address.
+constexpr uint8_t kWyxCmdAnycast = 0x4E;  // 'N'
+
+// The destination address answered by whichever modem of the network takes the request; the
+// answer carries that modem's own address as its source.
+constexpr uint16_t kWyxAnycastAddress = 0xFFFE;
 
 constexpr uint8_t kWyxStartChar = 0x02;
 // Bytes from the frame type to the command byte: the smallest L.

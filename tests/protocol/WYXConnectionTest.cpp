@@ -42,6 +42,54 @@ TEST_F(ConnectionTest, DefaultsWriteTheEscapedTextForm)
     EXPECT_EQ(c.GetDescription(), "localhost:55555:COM1,9600,8N1");
 }
 
+TEST(ConnectionDescription, SetsWhatTheDescriptionNames)
+{
+    struct Case {
+        const char* description;
+        const char* address;
+        int port;
+        const char* serial;
+        const char* bps;
+        const char* settings;
+    };
+    // Fields a description does not name keep these values.
+    const Case cases[] = {
+        {"10.0.0.7:4001:COM3,19200,8E1", "10.0.0.7", 4001, "COM3", "19200", "8E1"},
+        {"10.0.0.7:4001:COM3", "10.0.0.7", 4001, "COM3", "1200", "7O2"},
+        {"10.0.0.7:4001:COM3,38400", "10.0.0.7", 4001, "COM3", "38400", "7O2"},
+        {"10.0.0.7:4001", "10.0.0.7", 4001, "OLD", "1200", "7O2"},
+        {"10.0.0.7:port:COM3,9600,8N1", "10.0.0.7", 0, "COM3", "9600", "8N1"},
+        {"10.0.0.7:4001:COM3:extra", "10.0.0.7", 4001, "OLD", "1200", "7O2"},
+        {"justahost", "old.host", 7, "OLD", "1200", "7O2"},
+        {"", "old.host", 7, "OLD", "1200", "7O2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        TWYXConnection k;
+        k.Address = "old.host";
+        k.IPPort = 7;
+        k.SerialPort = "OLD";
+        k.SerialBPS = "1200";
+        k.SerialSettings = "7O2";
+        k.SetDescription(c.description);
+        EXPECT_EQ(k.Address, c.address);
+        EXPECT_EQ(k.IPPort, c.port);
+        EXPECT_EQ(k.SerialPort, c.serial);
+        EXPECT_EQ(k.SerialBPS, c.bps);
+        EXPECT_EQ(k.SerialSettings, c.settings);
+    }
+    // What GetDescription writes, SetDescription reads back.
+    TWYXConnection original;
+    original.Address = "192.168.1.20";
+    original.IPPort = 55556;
+    original.SerialPort = "COM2";
+    original.SerialBPS = "115200";
+    original.SerialSettings = "8N2";
+    TWYXConnection copy;
+    copy.SetDescription(original.GetDescription());
+    EXPECT_EQ(copy.GetDescription(), original.GetDescription());
+}
+
 TEST_F(ConnectionTest, EmptyTextLoadsTheLoadDefaults)
 {
     TWYXConnection c;

@@ -71,6 +71,13 @@ std::string SimUInt32(uint32_t v)
     return SimUInt16(static_cast<uint16_t>(v >> 16)) + SimUInt16(static_cast<uint16_t>(v & 0xFFFF));
 }
 
+std::string SimCombinedDiagnostics(int8_t rssi, int8_t noise, uint16_t voltageTenths, uint16_t temperature,
+                                   uint16_t powerMw)
+{
+    return SimUInt8(static_cast<uint8_t>(rssi)) + SimUInt8(static_cast<uint8_t>(noise)) + SimUInt16(voltageTenths) +
+           SimUInt16(temperature) + SimUInt16(powerMw);
+}
+
 TSimNetwork::TSimNetwork() : reassembler_(std::make_unique<TWYXProtocol>())
 {
     reassembler_->SetTimeout(0);
@@ -146,6 +153,27 @@ uint16_t TSimNetwork::GetAttached() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return attached_;
+}
+
+void TSimNetwork::SetLink(uint16_t a, uint16_t b, int8_t rssi)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    links_[{a, b}] = rssi;
+    links_[{b, a}] = rssi;
+}
+
+void TSimNetwork::RemoveLink(uint16_t a, uint16_t b)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    links_.erase({a, b});
+    links_.erase({b, a});
+}
+
+void TSimNetwork::SetAnycastResponder(uint16_t address)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ModemAt(address);
+    anycastResponder_ = address;
 }
 
 void TSimNetwork::SetNoRouteError(bool answer)
@@ -323,7 +351,7 @@ void TSimNetwork::Handle(const TSimRequest& request)
     requests_.push_back(request);
     requestArrived_.notify_all();
 
-    TSimModem* target = FindModem(request.dAddr == 0 ? attached_ : request.dAddr);
+    TSimModem* target = Addressee(request.dAddr);
     std::vector<TSimReply> replies;
     if (handler_ && handler_(request, target, replies)) {
         for (auto& reply : replies)
@@ -352,6 +380,8 @@ void TSimNetwork::Answer(const TSimRequest& request, TSimModem& modem, std::vect
         Emit(request, modem, kAck, 0, {}, 0, config.ackDelayMs, replies);
 
     const int delay = config.replyDelayMs;
+    if (request.command == kSetVal && request.id == kIdSetAnswer && MeasureLink(request, modem, replies))
+        return;
     if (request.command == kSetVal && request.id == kAllValuesId) {
         Emit(request, modem, kValue, kAllValuesId, request.value, 0, delay, replies);
         int at = delay;
@@ -447,6 +477,31 @@ bool TSimNetwork::WriteOutgoing()
         return false;
     }
     return true;
+}
+
+bool TSimNetwork::MeasureLink(const TSimRequest& request, TSimModem& modem, std::vector<TSimReply>& replies)
+{
+    if (request.value.size() != 2)
+        return false;  // answered as any other value
+    const uint16_t partner = static_cast<uint16_t>((static_cast<uint8_t>(request.value[0]) << 8) |
+                                                   static_cast<uint8_t>(request.value[1]));
+    const auto link = links_.find({modem.address, partner});
+    if (link == links_.end()) {
+        Emit(request, modem, kError, 0, {}, kErrorNoRoute, modem.config.replyDelayMs, replies);
+        return true;
+    }
+    Emit(request, modem, kValue, kIdRssi, SimUInt16(partner) + SimUInt8(static_cast<uint8_t>(link->second)), 0,
+         modem.config.replyDelayMs, replies);
+    return true;
+}
+
+TSimModem* TSimNetwork::Addressee(uint16_t dAddr)
+{
+    if (dAddr == 0)
+        return FindModem(attached_);
+    if (dAddr == kWyxAnycastAddress)
+        return FindModem(anycastResponder_.value_or(attached_));
+    return FindModem(dAddr);
 }
 
 TSimModem* TSimNetwork::FindModem(uint16_t address)

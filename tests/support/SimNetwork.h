@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/WellKnownIds.h"
+
 namespace wyx {
 class TWYXProtocol;
 }
@@ -114,6 +116,15 @@ public:
     // The same configuration for every modem, present and added later.
     void ConfigureAll(const TSimModemConfig& config);
 
+    // Radio links: a modem asked to measure its link to a partner (a SETVAL of kIdSetAnswer with
+    // the partner's address, UINT16) answers with a VALUE of kIdRssi: the partner's address and
+    // this received level (dBm); without a link it answers ERROR "No route". Both directions are set.
+    void SetLink(uint16_t a, uint16_t b, int8_t rssi);
+    void RemoveLink(uint16_t a, uint16_t b);
+    // The modem that answers requests to the anycast address, with its own source address
+    // (default: the attached modem).
+    void SetAnycastResponder(uint16_t address);
+
     // Stored values (the modem is added when missing).
     void SetValue(uint16_t address, uint16_t id, std::string bytes);
     void RemoveValue(uint16_t address, uint16_t id);
@@ -158,6 +169,10 @@ private:
     int MillisecondsToNextDue() const;
     bool WriteOutgoing();
     TSimModem* FindModem(uint16_t address);
+    // The modem a request goes to: address 0 is the attached modem, the anycast address its
+    // responder.
+    TSimModem* Addressee(uint16_t dAddr);
+    bool MeasureLink(const TSimRequest& request, TSimModem& modem, std::vector<TSimReply>& replies);
     TSimModem& ModemAt(uint16_t address);
     void StopThread();
     void Wake();
@@ -174,6 +189,8 @@ private:
     bool running_ = false;
     std::map<uint16_t, TSimModem> modems_;
     uint16_t attached_ = 1;
+    std::optional<uint16_t> anycastResponder_;
+    std::map<std::pair<uint16_t, uint16_t>, int8_t> links_;  // (measuring modem, partner) -> dBm
     bool noRouteError_ = false;
     bool silent_ = false;
     std::optional<TSimModemConfig> allConfig_;
@@ -190,5 +207,9 @@ private:
 std::string SimUInt8(uint8_t v);
 std::string SimUInt16(uint16_t v);
 std::string SimUInt32(uint32_t v);
+// The value bytes of the combined diagnostics: RSSI and noise (dBm), supply voltage in tenths of
+// a volt, temperature (C) and TX power (mW).
+std::string SimCombinedDiagnostics(int8_t rssi, int8_t noise, uint16_t voltageTenths, uint16_t temperature,
+                                   uint16_t powerMw);
 
 }  // namespace wyx::sim

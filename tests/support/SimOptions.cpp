@@ -13,7 +13,10 @@ const char* const kSimUsage =
     "  --link PATH              symbolic link to the pseudo-terminal (replaced, removed at exit)\n"
     "  --modem ADDR             a modem with this address (repeatable; address 1 always exists)\n"
     "  --attached ADDR          the modem attached to the line (answers address 0; default 1)\n"
-    "  --value ADDR:ID=KIND:DATA  a stored value; ID as 1.650 or decimal; KIND u8, u16, u32, str, hex\n"
+    "  --value ADDR:ID=KIND:DATA  a stored value; ID as 1.650 or decimal; KIND u8, u16, u32, str, hex,\n"
+    "                           diag (combined diagnostics: RSSI,NOISE,VOLTAGE_TENTHS,TEMP,POWER_MW)\n"
+    "  --radio-link A:B=DBM     a radio link between two modems with its received level\n"
+    "  --anycast ADDR           the modem that answers the anycast address (default: the attached one)\n"
     "  --no-route-error         requests for missing modems get ERROR 3 instead of silence\n"
     "  --silent                 nothing is answered (requests are still received)\n"
     "  --silent-modem ADDR      this modem answers nothing\n"
@@ -60,6 +63,42 @@ bool ParseHex(const std::string& text, std::string& bytes)
     return true;
 }
 
+// RSSI,NOISE,VOLTAGE_TENTHS,TEMP,POWER_MW
+bool ParseDiagnostics(const std::string& text, std::string& bytes)
+{
+    int64_t n[5] = {};
+    const int64_t low[5] = {-128, -128, 0, 0, 0};
+    const int64_t high[5] = {127, 127, 0xFFFF, 0xFFFF, 0xFFFF};
+    size_t start = 0;
+    for (int i = 0; i < 5; ++i) {
+        const size_t comma = text.find(',', start);
+        if ((comma == std::string::npos) != (i == 4))
+            return false;
+        if (!ParseNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), low[i],
+                         high[i], n[i]))
+            return false;
+        start = comma + 1;
+    }
+    bytes = SimCombinedDiagnostics(static_cast<int8_t>(n[0]), static_cast<int8_t>(n[1]), static_cast<uint16_t>(n[2]),
+                                   static_cast<uint16_t>(n[3]), static_cast<uint16_t>(n[4]));
+    return true;
+}
+
+// A:B=DBM
+bool ParseLink(const std::string& text, uint16_t& a, uint16_t& b, int8_t& rssi)
+{
+    const size_t colon = text.find(':');
+    const size_t equals = text.find('=');
+    int64_t v = 0;
+    if (colon == std::string::npos || equals == std::string::npos || equals < colon)
+        return false;
+    if (!ParseAddress(text.substr(0, colon), a) || !ParseAddress(text.substr(colon + 1, equals - colon - 1), b) ||
+        !ParseNumber(text.substr(equals + 1), -128, 127, v))
+        return false;
+    rssi = static_cast<int8_t>(v);
+    return true;
+}
+
 }  // namespace
 
 bool ParseSimId(const std::string& text, uint16_t& id)
@@ -94,6 +133,8 @@ bool ParseSimValue(const std::string& text, uint16_t& address, uint16_t& id, std
     const std::string kind = rest.substr(0, kindEnd);
     const std::string data = rest.substr(kindEnd + 1);
     int64_t v = 0;
+    if (kind == "diag")
+        return ParseDiagnostics(data, bytes);
     if (kind == "str")
         bytes = data;
     else if (kind == "hex")
@@ -115,7 +156,8 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
     TSimModemConfig config;
     std::vector<uint16_t> modems, silentModems;
     std::vector<std::tuple<uint16_t, uint16_t, std::string>> values;
-    std::optional<uint16_t> attached;
+    std::optional<uint16_t> attached, anycast;
+    std::vector<std::tuple<uint16_t, uint16_t, int8_t>> links;
     bool silent = false, noRoute = false;
     std::vector<TSimFault> faults;
 
@@ -149,14 +191,22 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
         } else if (option == "--link") {
             if (!value(program.link) || program.link.empty())
                 return bad(program.link);
+        } else if (option == "--radio-link") {
+            uint16_t b = 0;
+            int8_t rssi = 0;
+            if (!value(v) || !ParseLink(v, address, b, rssi))
+                return error.empty() ? bad(v) : false;
+            links.emplace_back(address, b, rssi);
         } else if (option == "--modem" || option == "--attached" || option == "--silent-modem" ||
-                   option == "--wrong-source") {
+                   option == "--wrong-source" || option == "--anycast") {
             if (!value(v) || !ParseAddress(v, address))
                 return error.empty() ? bad(v) : false;
             if (option == "--modem")
                 modems.push_back(address);
             else if (option == "--attached")
                 attached = address;
+            else if (option == "--anycast")
+                anycast = address;
             else if (option == "--silent-modem")
                 silentModems.push_back(address);
             else
@@ -219,6 +269,10 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
         network.AddModem(address);
     if (attached)
         network.SetAttached(*attached);
+    if (anycast)
+        network.SetAnycastResponder(*anycast);
+    for (const auto& [a, b, rssi] : links)
+        network.SetLink(a, b, rssi);
     for (uint16_t address : silentModems) {
         TSimModemConfig quiet = network.GetConfig(address);
         quiet.silent = true;

@@ -157,6 +157,55 @@ TEST_F(SimNetworkTest, MissingModemIsSilentOrAnswersNoRoute)
     EXPECT_EQ(reply->GetSAddr(), 1);
 }
 
+TEST_F(SimNetworkTest, MeasuresLinksAnswersAnycastAndCombinedDiagnostics)
+{
+    net.AddModem(12);
+    net.SetLink(5, 12, -75);
+    net.SetAnycastResponder(12);
+    net.SetValue(12, kIdRadioStatus, SimCombinedDiagnostics(-70, -101, 125, 35, 500));
+    struct Case {
+        const char* what;
+        TSimRequestSpec request;
+        uint8_t command;
+        uint16_t source;
+        uint16_t id;  // of the VALUE, or the ERROR's code
+        std::string value;
+    };
+    const Case cases[] = {
+        {"link measured from either end", {kSetVal, kIdSetAnswer, 200, 5, 1, 0, SimUInt16(12)}, kValue, 5,
+         kIdRssi, SimUInt16(12) + SimUInt8(static_cast<uint8_t>(-75))},
+        {"the other end", {kSetVal, kIdSetAnswer, 202, 12, 1, 0, SimUInt16(5)}, kValue, 12, kIdRssi,
+         SimUInt16(5) + SimUInt8(static_cast<uint8_t>(-75))},
+        {"no link: no route", {kSetVal, kIdSetAnswer, 204, 5, 1, 0, SimUInt16(1)}, kError, 5, kErrorNoRoute, ""},
+        {"anycast answered by its responder", {kGetVal, kNameId, 206, kWyxAnycastAddress, 1}, kError, 12,
+         kErrorUnsupportedId, ""},
+        {"combined diagnostics", {kGetVal, kIdRadioStatus, 208, 12, 1}, kValue, 12, kIdRadioStatus,
+         std::string("\xBA\x9B\x00\x7D\x00\x23\x01\xF4", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto reply = Exchange(c.request);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->GetCommand(), c.command);
+        EXPECT_EQ(reply->GetSAddr(), c.source);
+        if (c.command == kValue) {
+            EXPECT_EQ(reply->GetParameter()->GetID(), c.id);
+            EXPECT_EQ(reply->GetParameter()->GetValueBytes(), c.value);
+        } else {
+            EXPECT_EQ(reply->GetErrorCode(), c.id);
+        }
+    }
+    net.SetValue(12, kNameId, "Twelve");
+    auto named = Exchange({kGetVal, kNameId, 210, kWyxAnycastAddress, 1});
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->GetSAddr(), 12);
+    EXPECT_EQ(named->GetParameter()->GetValueBytes(), "Twelve");
+    net.RemoveLink(12, 5);
+    auto broken = Exchange({kSetVal, kIdSetAnswer, 212, 5, 1, 0, SimUInt16(12)});
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->GetCommand(), kError);
+}
+
 TEST_F(SimNetworkTest, SilenceStillRecords)
 {
     net.SetSilent(true);

@@ -60,6 +60,24 @@ TEST(WyxsimProgram, ServesTheNetworkItsOptionsDescribe)
     std::filesystem::remove_all(dir);
 }
 
+TEST(WyxsimProgram, ServesRadioLinksAndAnycast)
+{
+    TSimProcess sim(kProgram, {"--modem", "5", "--radio-link", "1:5=-81", "--anycast", "5", "--value",
+                               "5:1.650=str:Five"});
+    ASSERT_FALSE(sim.SlavePath().empty());
+    TSimLine line(sim.SlavePath());
+    line.Write(BuildRequest({0x45, kIdSetAnswer, 30, 5, 1, 0, SimUInt16(1)}));
+    auto value = line.ReadPacket(3s);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->GetParameter()->GetID(), kIdRssi);
+    EXPECT_EQ(value->GetParameter()->GetValueBytes(), SimUInt16(1) + SimUInt8(static_cast<uint8_t>(-81)));
+    line.Write(BuildRequest({0x3A, 0x128A, 32, kWyxAnycastAddress, 1}));
+    value = line.ReadPacket(3s);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->GetSAddr(), 5);
+    EXPECT_EQ(value->GetParameter()->GetValueBytes(), "Five");
+}
+
 TEST(WyxsimProgram, EndsCleanlyOnInterrupt)
 {
     TSimProcess sim(kProgram, {"--silent"});
@@ -76,6 +94,7 @@ TEST(WyxsimProgram, RefusesBadCommandLines)
     const std::vector<std::vector<std::string>> bad = {
         {"--nonsense"}, {"--modem"}, {"--modem", "70000"}, {"--value", "1:1.650"}, {"--value", "1:1.650=u8:300"},
         {"--ack", "sometimes"}, {"--garbage", "0G"}, {"--late", "10:0"}, {"--delay", "-1"},
+        {"--radio-link", "1:2=-129"}, {"--radio-link", "1=-70"}, {"--anycast", "x"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -102,6 +121,10 @@ TEST(SimOptions, ParsesValuesAndIds)
         {"1:16.1=u8:1", false, 0, 0, ""},
         {"x:1.1=u8:1", false, 0, 0, ""},
         {"1:1.1=bool:1", false, 0, 0, ""},
+        {"7:1.138=diag:-70,-101,125,35,500", true, 7, 4234, std::string("\xBA\x9B\x00\x7D\x00\x23\x01\xF4", 8)},
+        {"7:1.138=diag:-70,-101,125,35", false, 0, 0, ""},
+        {"7:1.138=diag:-70,-101,125,35,500,1", false, 0, 0, ""},
+        {"7:1.138=diag:-200,-101,125,35,500", false, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
