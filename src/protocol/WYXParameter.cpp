@@ -1,58 +1,14 @@
-// Parameter record, length rules, value-to-text conversion, numeric reading and static choices.
+// Parameter record, length rules, the conversions between value bytes and text (each value type's
+// own in WYXValueToText.cpp and WYXValueFromText.cpp), numeric reading and static choices.
 #include "protocol/WYXParameter.h"
 
-#include <cstdio>
-
-#include "foundation/HexEscape.h"
 #include "foundation/WYXIds.h"
 #include "platform/Convert.h"
+#include "protocol/WYXValueText.h"
 
 namespace wyx {
 
 namespace {
-
-constexpr uint16_t kIdRssi = 0x1037;         // 1.55
-constexpr uint16_t kIdVoltage = 0x1021;      // 1.33
-constexpr uint16_t kIdDiagThird = 0x1039;    // 1.57
-constexpr uint16_t kIdRadioStatus = 0x108A;  // 1.138
-
-const char* const kAlarmNames[3] = {"SWR Alarm", "WakeUp Alarm", "PA Temp Alarm"};
-constexpr uint8_t kAlarmBits[3] = {0x80, 0x40, 0x20};
-
-uint8_t B(const std::string& s, size_t i)
-{
-    return static_cast<uint8_t>(s[i]);
-}
-
-uint16_t Be16(const std::string& s, size_t i)
-{
-    return static_cast<uint16_t>((B(s, i) << 8) | B(s, i + 1));
-}
-
-uint32_t Be32(const std::string& s, size_t i)
-{
-    return (uint32_t{B(s, i)} << 24) | (uint32_t{B(s, i + 1)} << 16) | (uint32_t{B(s, i + 2)} << 8) |
-           uint32_t{B(s, i + 3)};
-}
-
-std::string Format(const char* fmt, long long a)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, fmt, a);
-    return buf;
-}
-
-std::string Dec(long long v)
-{
-    return Format("%lld", v);
-}
-
-std::string HexWidth(uint32_t v, int digits)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
-    return buf;
-}
 
 // Value length from the length byte must equal the bytes held, and match the type's rule.
 bool LengthFits(int type, size_t l)
@@ -253,7 +209,7 @@ bool TWYXParameter::IsWellFormed(int type) const
     if (type != vtSourceRoute)
         return true;
     const size_t l = value_.size();
-    return l >= 5 && l <= 40 && l == 2u * B(value_, 4) + 5u;
+    return l >= 5 && l <= 40 && l == 2u * static_cast<uint8_t>(value_[4]) + 5u;
 }
 
 std::string TWYXParameter::GetValue()
@@ -270,137 +226,46 @@ std::string TWYXParameter::GetValue()
 
 std::string TWYXParameter::ConvertToText(int type)
 {
-    const std::string& v = value_;
-    switch (type) {
-    case vtUInt8:
-        return Dec(B(v, 0));
-    case vtUInt16:
-        return Dec(Be16(v, 0));
-    case vtUInt32:
-        return Dec(Be32(v, 0));
-    case vtBoolean:
-        return B(v, 0) == 1 ? "1" : "0";
-    case vtInt8:
-        return Dec(static_cast<int8_t>(B(v, 0)));
-    case vtInt16:
-        return Dec(static_cast<int16_t>(Be16(v, 0)));
-    case vtInt32:
-        return Dec(static_cast<int32_t>(Be32(v, 0)));
-    case vtWord:
-        return Format("%2llx", B(v, 0)) + Format("%2llx", B(v, 1));
-    case vtString:
-    case vtDate:
-    case vtDateTime:
-        return v;
-    case vtRssiRecordType1:
-        return Dec(static_cast<int8_t>(B(v, 2))) + " dBm, From " + Dec(Be16(v, 0)) + " Max/Min " +
-               Dec(static_cast<int8_t>(B(v, 4))) + "/" + Dec(static_cast<int8_t>(B(v, 3)));
-    case vtRssiRecordType2:
-        return Dec(static_cast<int8_t>(B(v, 2))) + " dBm, From " + Dec(Be16(v, 0));
-    case vtByte:
-        return Format("%2llx", B(v, 0));
-    case vtVirtualRoute:
-        return HexWidth(B(v, 0), 2) + ":" + HexWidth(Be32(v, 4), 8) + ":" + HexWidth(Be16(v, 8), 4);
-    case vtSourceRoute: {
-        if (!IsWellFormed(type)) {
-            error_ = WYX_PARAM_INCORRECT_LENGTH;
-            return {};
-        }
-        std::string text;
-        for (size_t i = 5; i < v.size(); i += 2) {
-            if (i > 5)
-                text += ",";
-            text += HexWidth(Be16(v, i), 4);
-        }
-        return text + ":" + HexWidth(Be32(v, 0), 8);
-    }
-    case vtIdentifierList: {
-        TStringList ids;
-        for (size_t i = 0; i < v.size(); i += 2) {
-            const uint8_t low = i + 1 < v.size() ? B(v, i + 1) : 0;
-            ids.Add(WyxIdToString(static_cast<uint16_t>((B(v, i) << 8) | low)));
-        }
-        return ids.CommaText();
-    }
-    case vtAlarmBits1: {
-        TStringList names;
-        for (int i = 0; i < 3; ++i)
-            if (B(v, 0) & kAlarmBits[i])
-                names.Add(kAlarmNames[i]);
-        return names.CommaText();
-    }
-    case vtDiagnosticsMessage1:
-        return DiagnosticsText();
-    case vtRssiCalibrationValues: {
-        TStringList pairs;
-        for (size_t i = 0; i < v.size(); i += 2)
-            pairs.Add(Dec(B(v, i)) + "=" + Dec(B(v, i + 1)));
-        return pairs.CommaText();
-    }
-    case vtAccess1:
-        return Dec(B(v, 0)) + ":" + v.substr(1, 8);
-    case vtPacketFilterName: {
-        std::string name = v.substr(2);
-        const size_t zero = name.find('\0');
-        if (zero != std::string::npos)
-            name.resize(zero);
-        return Dec(Be16(v, 0)) + ":" + name;
-    }
-    case vtPacketFilterHeader:
-        return Dec(Be16(v, 0)) + "," + Dec(Be16(v, 2)) + "," + HexWidth(Be16(v, 4), 4) + "," +
-               Dec(B(v, 6)) + "," + Dec(B(v, 7)) + "," + Dec(B(v, 8)) + "," + Dec(B(v, 9)) + "," +
-               EscapeBytes(v.substr(10, 4), emAllBytes);
-    case vtPacketFilterLines: {
-        TStringList groups;
-        for (size_t i = 0; i < v.size(); i += 4)
-            groups.Add(EscapeBytes(v.substr(i, 4), emAllBytes));
-        return groups.CommaText();
-    }
-    case vtMixedString:
-        if (GetID() == kIdRadioStatus && v.size() == 8)
-            return MixedStringText();
-        return EscapeBytes(v, emAllBytes);
-    default:
-        // The length rule refuses every other type before conversion.
+    const TValueToText toText = ValueToTextOf(type);
+    if (!toText) {
+        // The length rule refuses these types before conversion.
         error_ = WYX_PARAM_INCORRECT_LENGTH;
         return {};
     }
+    return toText(value_, GetID(), error_);
 }
 
-std::string TWYXParameter::DiagnosticsText()
+bool TWYXParameter::SetValue(std::string_view text)
 {
-    struct Part {
-        uint16_t id;
-        size_t offset;
-        size_t length;
-    };
-    static constexpr Part kParts[3] = {{kIdRssi, 0, 3}, {kIdVoltage, 4, 2}, {kIdDiagThird, 6, 1}};
-    std::string text;
-    for (size_t i = 0; i < 3; ++i) {
-        TWYXParameter p;
-        p.SetID(kParts[i].id);
-        p.SetValueBytes(value_.substr(kParts[i].offset, kParts[i].length));
-        if (p.GetErrorCode() != WYX_PARAM_NO_ERROR)
-            return {};
-        const std::string t = p.GetValue();
-        if (p.GetErrorCode() != WYX_PARAM_NO_ERROR)
-            return {};
-        text += (i > 0 ? ", " : "") + t;
+    SetValueBytes({});
+    SetLengthByte(2);
+    ClearError();
+
+    const std::string t = GetChoiceValue(text);
+    const int type = GetValueType();
+    if (error_ != WYX_PARAM_NO_ERROR)
+        return false;
+
+    const TValueFromText fromText = ValueFromTextOf(type);
+    std::string bytes;
+    bool store = fromText != nullptr;
+    // NONE, UINT64, VIRTUAL ROUTE, the array and extension types have no text form to convert.
+    TdWyxParameterError conversion = WYX_PARAM_UNKNOWN_ID;
+    if (fromText) {
+        try {
+            conversion = fromText(t, GetID(), bytes, store);
+        } catch (const Exception&) {
+            // A platform conversion that failed on the text: an invalid value, never an exception
+            // for the sender.
+            conversion = WYX_PARAM_INVALID_VALUE;
+            store = false;
+        }
     }
-    return text;
-}
-
-std::string TWYXParameter::MixedStringText()
-{
-    const std::string& v = value_;
-    const int r = static_cast<int8_t>(B(v, 0));
-    const int s = static_cast<int8_t>(B(v, 1));
-    const unsigned volt = Be16(v, 2);
-    const unsigned temp = Be16(v, 4);
-    const unsigned power = Be16(v, 6);
-    return "RSSI=" + Dec(r) + " dBm, Noise=" + Dec(s) + " dBm, SNR=" + Dec(r - s) + " dB, Voltage=" +
-           Dec(volt / 10) + "." + Dec(volt % 10) + " V, Temp=" + Dec(temp) + " C, TX Power=" + Dec(power) +
-           " mW";
+    if (store)
+        SetValueBytes(bytes);
+    if (conversion != WYX_PARAM_NO_ERROR)
+        error_ = conversion;
+    return error_ == WYX_PARAM_NO_ERROR;
 }
 
 double TWYXParameter::GetNumericValue()
@@ -408,11 +273,11 @@ double TWYXParameter::GetNumericValue()
     const uint16_t id = GetID();
     if (id == kIdRssi) {
         if (GetValueLength() == 3 && value_.size() == 3)
-            return static_cast<int8_t>(B(value_, 2));
+            return static_cast<int8_t>(value_[2]);
         error_ = WYX_PARAM_INCORRECT_LENGTH;
         return 0;
     }
-    if (id == kIdVoltage || id == 0x1050 || id == 0x1051 || id == 0x106C)
+    if (id == kIdVoltage || id == kIdInputVoltage || id == kIdBackupVoltage || id == 0x106C)
         return static_cast<double>(StrToInt64Def(GetValue(), 0)) * 0.1;
     return static_cast<double>(StrToInt64Def(GetChoiceValue(GetValue()), 0));
 }

@@ -63,7 +63,7 @@ public:
     // Value bytes to text; the empty text when the bytes do not convert or an earlier operation
     // left an error.
     std::string GetValue();
-    // Text to value bytes (WYXParameterSetValue.cpp). Returns true when the text converted
+    // Text to value bytes. Returns true when the text converted
     // cleanly; otherwise the error code tells why, and the value holds fallback bytes that must
     // not be sent to a modem.
     bool SetValue(std::string_view text);
@@ -92,12 +92,6 @@ private:
     int CheckedType();
     bool IsWellFormed(int type) const;
     std::string ConvertToText(int type);
-    std::string DiagnosticsText();
-    std::string MixedStringText();
-    // Text-to-value by type: fills bytes, returns the conversion's error.
-    TdWyxParameterError ConvertFromText(int type, const std::string& t, std::string& bytes,
-                                        bool& store);
-    TdWyxParameterError DiagnosticsFromText(const std::string& t, std::string& bytes);
 
     TdWyxParameterError error_ = WYX_PARAM_NO_ERROR;
     std::string header_;  // exactly three bytes
