@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/Exception.h"
+#include "ui_common/LineRaster.h"
 #include "ui_common/QtText.h"
 
 namespace wyx {
@@ -29,10 +30,14 @@ QPoint ToQPoint(TPoint p)
     return {p.X, p.Y};
 }
 
+// Square caps keep wide lines on the raster engine's fast line path.
 QPen SolidPen(TColor color, int width)
 {
-    return QPen(ToQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return QPen(ToQColor(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
+
+// Labels laid out and kept at most; beyond that the cache starts afresh.
+constexpr size_t kMaxCachedLabels = 20000;
 
 // The outline of the rectangle (left, top)-(right, bottom) with right and bottom exclusive.
 void DrawRectangle(QPainter& painter, int left, int top, int right, int bottom)
@@ -172,14 +177,47 @@ const QFont& TDrawPanel::LabelFont() const
         labelFont.setBold(true);
         labelFont_ = labelFont;
         labelMetrics_.emplace(labelFont);
+        labelTexts_.clear();
     }
     return *labelFont_;
 }
 
-TSize TDrawPanel::MeasureLabel(const std::string& text) const
+const TDrawPanel::TLabelText& TDrawPanel::LabelText(const std::string& label) const
 {
     LabelFont();
-    return {labelMetrics_->horizontalAdvance(ToQString(text)), labelMetrics_->height()};
+    auto found = labelTexts_.find(label);
+    if (found != labelTexts_.end())
+        return found->second;
+    if (labelTexts_.size() >= kMaxCachedLabels)
+        labelTexts_.clear();
+    TLabelText entry;
+    entry.Text.setText(ToQString(label));
+    entry.Text.setTextFormat(Qt::PlainText);
+    entry.Text.setPerformanceHint(QStaticText::AggressiveCaching);
+    entry.Text.prepare(QTransform(), *labelFont_);
+    entry.Width = labelMetrics_->horizontalAdvance(entry.Text.text());
+    return labelTexts_.emplace(label, std::move(entry)).first->second;
+}
+
+void TDrawPanel::DrawLabel(QPainter& painter, int x, int y, const TLabelText& label, TColor color)
+{
+    // Blitting a picture of the text is cheaper than laying its glyphs out again every pass.
+    auto& cached = const_cast<TLabelText&>(label);
+    if (cached.Picture.isNull() || cached.Color != color) {
+        cached.Picture = QImage(std::max(label.Width, 1), labelMetrics_->height(), QImage::Format_ARGB32_Premultiplied);
+        cached.Picture.fill(Qt::transparent);
+        QPainter text(&cached.Picture);
+        text.setFont(*labelFont_);
+        text.setPen(ToQColor(color));
+        text.drawStaticText(0, 0, label.Text);
+        cached.Color = color;
+    }
+    painter.drawImage(x, y, cached.Picture);
+}
+
+TSize TDrawPanel::MeasureLabel(const std::string& text) const
+{
+    return {LabelText(text).Width, labelMetrics_->height()};
 }
 
 void TDrawPanel::ShowPanelCursor(TPanelCursor cursor)
@@ -315,20 +353,14 @@ const QImage& TDrawPanel::RenderVisibleWindow()
 {
     if (screen_.size() != size())
         screen_ = QImage(size(), QImage::Format_RGB32);
-    QPainter painter(&screen_);
-    const QRect window(HScrollPos(), VScrollPos(), width(), height());
-    painter.translate(-window.topLeft());
-    vDraw(painter, window);
+    vDraw(screen_, QRect(HScrollPos(), VScrollPos(), width(), height()));
     return screen_;
 }
 
 void TDrawPanel::SaveDrawPanelAs(const std::string& fileName)
 {
     QImage plane(GetBackPlaneWidth(), GetBackPlaneHeight(), QImage::Format_RGB32);
-    {
-        QPainter painter(&plane);
-        vDraw(painter, plane.rect());
-    }
+    vDraw(plane, plane.rect());
     if (!plane.save(QString::fromStdString(fileName), "BMP"))
         throw Exception("Cannot write the picture " + fileName);
 }
@@ -339,8 +371,13 @@ void TDrawPanel::SaveVisibleDrawPanelAs(const std::string& fileName)
         throw Exception("Cannot write the picture " + fileName);
 }
 
-void TDrawPanel::vDraw(QPainter& painter, const QRect& window)
+void TDrawPanel::vDraw(QImage& image, const QRect& window)
 {
+    QPainter painter(&image);
+    painter.translate(-window.topLeft());
+    // Lines go straight into the image, between what the painter draws: after begin, which
+    // has made the image's data the painter's own.
+    TLineRaster lines(image, window.topLeft());
     const int32_t r = GetMaxRadius();
     const TDrawPanelSettings& s = Settings();
     painter.fillRect(window, ToQColor(s.Color_Background));
@@ -353,26 +390,25 @@ void TDrawPanel::vDraw(QPainter& painter, const QRect& window)
     }
     if (u32GetIconCount() > 0) {
         painter.setFont(LabelFont());
-        DrawPathLines(painter, r);
-        DrawLinks(painter, window, r);
-        DrawFreeLines(painter);
+        DrawPathLines(lines, r);
+        DrawLinks(painter, lines, window, r);
+        DrawFreeLines(lines);
         DrawIcons(painter, window, r);
     }
     DrawFrames(painter);
 }
 
-void TDrawPanel::DrawPathLines(QPainter& painter, int32_t r)
+void TDrawPanel::DrawPathLines(TLineRaster& lines, int32_t r)
 {
     const std::vector<const TDPIconObject*> path = ResolvePath();
     if (path.size() < 2)
         return;
-    painter.setPen(SolidPen(Settings().Color_Path, Settings().LineWidth_Path));
     for (size_t i = 1; i < path.size(); ++i)
-        painter.drawLine(ToQPoint(CountRPos(path[i]->Pos, path[i - 1]->Pos, r)),
-                         ToQPoint(CountRPos(path[i - 1]->Pos, path[i]->Pos, r)));
+        lines.DrawLine(CountRPos(path[i]->Pos, path[i - 1]->Pos, r), CountRPos(path[i - 1]->Pos, path[i]->Pos, r),
+                       Settings().LineWidth_Path, Settings().Color_Path);
 }
 
-void TDrawPanel::DrawLinks(QPainter& painter, const QRect& window, int32_t r)
+void TDrawPanel::DrawLinks(QPainter& painter, TLineRaster& lines, const QRect& window, int32_t r)
 {
     const TDrawPanelSettings& s = Settings();
     // How far the arrow and the pen reach beyond the two icon centres.
@@ -387,13 +423,12 @@ void TDrawPanel::DrawLinks(QPainter& painter, const QRect& window, int32_t r)
                                    QPoint(std::max(source.X, target.X), std::max(source.Y, target.Y)))
                                  .adjusted(-reach, -reach, reach, reach);
         if (extent.intersects(window)) {
-            painter.setPen(SolidPen(link->Color, s.LineWidth_Link));
             // Two icons on one point have no direction: no arrow.
             if (CountArrowPoints(target, source, r, s.ArrowSize, Arrow)) {
-                painter.drawLine(ToQPoint(Arrow.Tip), ToQPoint(Arrow.Wing1));
-                painter.drawLine(ToQPoint(Arrow.Tip), ToQPoint(Arrow.Wing2));
+                lines.DrawLine(Arrow.Tip, Arrow.Wing1, s.LineWidth_Link, link->Color);
+                lines.DrawLine(Arrow.Tip, Arrow.Wing2, s.LineWidth_Link, link->Color);
             }
-            painter.drawLine(ToQPoint(CountRPos(source, target, r)), ToQPoint(CountRPos(target, source, r)));
+            lines.DrawLine(CountRPos(source, target, r), CountRPos(target, source, r), s.LineWidth_Link, link->Color);
         }
         DrawLinkLabel(painter, window, *link);
     }
@@ -407,8 +442,8 @@ void TDrawPanel::DrawLinkLabel(QPainter& painter, const QRect& window, const TDP
     const int halfHeight = labelMetrics_->height() / 2 + margin + 1;
     if (anchor.Y + halfHeight < window.top() || anchor.Y - halfHeight > window.bottom())
         return;
-    const QString text = ToQString(link.Label);
-    const int textWidth = labelMetrics_->horizontalAdvance(text);
+    const TLabelText& text = LabelText(link.Label);
+    const int textWidth = text.Width;
     const TRect box = link.GetLabelRect(labelMetrics_->height(), textWidth);
     if (box.Right + margin < window.left() || box.Left - margin > window.right())
         return;
@@ -420,19 +455,16 @@ void TDrawPanel::DrawLinkLabel(QPainter& painter, const QRect& window, const TDP
         painter.setBrush(Qt::NoBrush);
     }
     painter.fillRect(QRect(box.Left, box.Top, textWidth, labelMetrics_->height()), ToQColor(s.Color_LinkLabelBg));
-    painter.setPen(ToQColor(s.Color_LinkLabel));
-    painter.drawText(box.Left, box.Top + labelMetrics_->ascent(), text);
+    DrawLabel(painter, box.Left, box.Top, text, s.Color_LinkLabel);
 }
 
-void TDrawPanel::DrawFreeLines(QPainter& painter)
+void TDrawPanel::DrawFreeLines(TLineRaster& lines)
 {
     if (!bFreeLine() || !bIconActive())
         return;
-    painter.setPen(SolidPen(Settings().Color_Link, Settings().LineWidth_FreeLine));
-    const QPoint to = ToQPoint(GetMousePosOnBackPlane());
     for (const std::string& name : ActiveIconNames().Items())
         if (const TDPIconObject* icon = ResolveIcon(name))
-            painter.drawLine(ToQPoint(icon->Pos), to);
+            lines.DrawLine(icon->Pos, GetMousePosOnBackPlane(), Settings().LineWidth_FreeLine, Settings().Color_Link);
 }
 
 void TDrawPanel::DrawIcons(QPainter& painter, const QRect& window, int32_t r)
@@ -454,8 +486,8 @@ void TDrawPanel::DrawIcons(QPainter& painter, const QRect& window, int32_t r)
         const TPoint pos = icon.Pos;
         if (pos.Y + down < window.top() || pos.Y - up > window.bottom())
             continue;
-        const QString label = ToQString(icon.Label);
-        const int labelWidth = label.isEmpty() ? 0 : labelMetrics_->horizontalAdvance(label);
+        const TLabelText* label = icon.Label.empty() ? nullptr : &LabelText(icon.Label);
+        const int labelWidth = label ? label->Width : 0;
         const int halfWidth = std::max(side, labelWidth / 2 + 1);
         if (pos.X + halfWidth < window.left() || pos.X - halfWidth > window.right())
             continue;
@@ -465,12 +497,11 @@ void TDrawPanel::DrawIcons(QPainter& painter, const QRect& window, int32_t r)
             painter.setPen(hilitePen);
             DrawRectangle(painter, box.Left - m, box.Top - m, box.Right + m + 1, box.Bottom + m + 1);
         }
-        if (!label.isEmpty()) {
+        if (label) {
             const TPoint at = icon.GetLabelPos(fontHeight, labelWidth, r);
             if (!s.IconLabelBgTransparent)
                 painter.fillRect(QRect(at.X, at.Y, labelWidth, fontHeight), ToQColor(s.Color_IconLabelBg));
-            painter.setPen(ToQColor(s.Color_IconLabel));
-            painter.drawText(at.X, at.Y + labelMetrics_->ascent(), label);
+            DrawLabel(painter, at.X, at.Y, *label, s.Color_IconLabel);
         }
         if (const QImage* picture = IconPicture(icon.ImageIndex))
             painter.drawImage(box.Left, box.Top, *picture);

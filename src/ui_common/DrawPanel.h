@@ -7,9 +7,11 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QList>
+#include <QStaticText>
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "drawing/DrawPanelCore.h"
@@ -20,6 +22,8 @@ class QScrollBar;
 class QTimer;
 
 namespace wyx {
+
+class TLineRaster;
 
 class TDrawPanel : public QWidget, public TDrawPanelCore {
     Q_OBJECT
@@ -66,15 +70,26 @@ protected:
     void ScrollStepChanged() override;
 
 private:
-    // One drawing pass over the plane rectangle window, in plane coordinates.
-    void vDraw(QPainter& painter, const QRect& window);
-    void DrawPathLines(QPainter& painter, int32_t r);
-    void DrawLinks(QPainter& painter, const QRect& window, int32_t r);
+    // One drawing pass over the plane rectangle window into the image that shows it.
+    void vDraw(QImage& image, const QRect& window);
+    void DrawPathLines(TLineRaster& lines, int32_t r);
+    void DrawLinks(QPainter& painter, TLineRaster& lines, const QRect& window, int32_t r);
     void DrawLinkLabel(QPainter& painter, const QRect& window, const TDPLinkObject& link);
-    void DrawFreeLines(QPainter& painter);
+    void DrawFreeLines(TLineRaster& lines);
     void DrawIcons(QPainter& painter, const QRect& window, int32_t r);
     void DrawFrames(QPainter& painter);
     const QImage* IconPicture(int32_t imageIndex) const;
+    // A label laid out once in the label font, with its width.
+    struct TLabelText {
+        QStaticText Text;
+        int Width = 0;
+        // The text drawn once in Color, on a transparent ground.
+        QImage Picture;
+        TColor Color = 0;
+    };
+    const TLabelText& LabelText(const std::string& label) const;
+    // Draws the label with its upper left corner at the point.
+    void DrawLabel(QPainter& painter, int x, int y, const TLabelText& label, TColor color);
     void SyncScrollBars();
     void ApplySizeConstraints();
     const QFont& LabelFont() const;
@@ -92,6 +107,7 @@ private:
     mutable std::optional<QFont> labelFont_;
     mutable std::optional<QFontMetrics> labelMetrics_;
     mutable uint16_t labelFontSize_ = 0;
+    mutable std::unordered_map<std::string, TLabelText> labelTexts_;
 };
 
 }  // namespace wyx
