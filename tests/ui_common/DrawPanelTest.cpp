@@ -176,6 +176,38 @@ TEST_F(DrawPanelWindow, DragAndRubberBandWithTheMouse)
     Screenshot(panel.get(), "draw_panel_group_selected");
 }
 
+TEST_F(DrawPanelWindow, DoubleClickOnAnIconIsReportedOnce)
+{
+    panel->CreateIcon("A", "", 100, 100, 0);
+    int active = 0;
+    std::vector<std::string> doubled;
+    panel->OnIconActive = [&](TDrawPanelCore*) { ++active; };
+    panel->OnIconDoubleClicked = [&](TDPIconObject* icon) { doubled.push_back(icon->Name); };
+    // The platform's order: press, release, the second press as a double click, release.
+    QTest::mouseDClick(panel.get(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseRelease(panel.get(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(doubled, (std::vector<std::string>{"A"}));
+    EXPECT_FALSE(panel->bDblClickPending());
+    EXPECT_LE(active, 1);  // only the first release of the pair, if the platform sends one
+}
+
+TEST_F(DrawPanelWindow, HeldButtonNearTheEdgeScrollsAFreeLine)
+{
+    panel->CreateIcon("A", "", 100, 100, 0);
+    panel->vSetActiveIcon("A");
+    panel->vSetFreeLine(true);
+    QTest::mousePress(panel.get(), Qt::LeftButton, {}, QPoint(390, 150));
+    QTest::mouseMove(panel.get(), QPoint(392, 150));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->HScrollPos() >= 2 * panel->Settings().PanelScrollSpeed; }, 20000));
+    EXPECT_EQ(panel->VScrollPos(), 0);
+    Screenshot(panel.get(), "draw_panel_free_line_scrolling");
+    QTest::mouseRelease(panel.get(), Qt::LeftButton, {}, QPoint(392, 150));
+    // The release ends the steps.
+    const int stopped = panel->HScrollPos();
+    QTest::qWait(3 * TDrawPanel::AutoScrollInterval);
+    EXPECT_EQ(panel->HScrollPos(), stopped);
+}
+
 TEST_F(DrawPanelWindow, RightClickOpensTheIconMenu)
 {
     panel->CreateIcon("A", "", 100, 100, 0);
