@@ -7,15 +7,13 @@
 #include "foundation/DateStamp.h"
 #include "foundation/ObjectId.h"
 #include "foundation/QVXMLNode.h"
+#include "foundation/WellKnownIds.h"
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 
 namespace wyx {
 
 namespace {
-
-constexpr WyxId kIdWarnedInNetwork = 0x1037;  // 1.55, marked " !" in a network's modems
-constexpr WyxId kIdModemAddress = 0x118E;     // 1.398
 
 std::string IntText(int value)
 {
@@ -117,8 +115,8 @@ _WyxParameterInfo TMProperty::GetDefinition() const
 
 std::string TMProperty::GetDisplayText()
 {
-    // The parent is the modem; a modem's parent is its network.
-    if (GetWyxId() == kIdWarnedInNetwork && Parent && Parent->GetParent())
+    // The parent is the modem; a modem's parent is its network: the RSSI of a networked modem is marked.
+    if (GetWyxId() == kIdRssi && Parent && Parent->GetParent())
         return Parameter.GetName() + " !";
     std::string name = Parameter.GetName();
     return name.empty() ? "*** Unknown ID" : name;

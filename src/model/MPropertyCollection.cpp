@@ -9,6 +9,7 @@
 #include "foundation/Dialogs.h"
 #include "foundation/QVXMLNode.h"
 #include "foundation/TextHelpers.h"
+#include "foundation/WYXIds.h"
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 
@@ -175,8 +176,13 @@ std::string TMPropertyCollection::GetSyncNeededText()
     std::string text;
     for (auto& entry : Properties) {
         TMProperty& p = *entry.second;
-        if (p.IsSyncNeeded())
-            text += p.GetDisplayText() + " = " + p.GetValue() + "\r\n";
+        if (!p.IsSyncNeeded())
+            continue;
+        std::string value = p.GetValue();
+        // Encryption keys never appear in clear in a text a person or a log may see.
+        if (IsCryptoKeyId(p.GetWyxId()) && !value.empty())
+            value = kMaskedValueText;
+        text += p.GetDisplayText() + " = " + value + "\r\n";
     }
     return text;
 }

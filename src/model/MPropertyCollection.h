@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/WellKnownIds.h"
 #include "model/MProperty.h"
 #include "protocol/WYXValue.h"
 
@@ -14,12 +15,6 @@ namespace wyx {
 
 class TIniFile;
 class TQVXMLNode;
-
-// The supported-ID description of a modem: the block count and the blocks, each a comma list of
-// WYX ID texts.
-constexpr WyxId kIdSupportedBlockCount = 0x0002;
-constexpr WyxId kIdSupportedFirstBlock = 0x0003;
-constexpr WyxId kIdSupportedLastBlock = 0x0033;
 
 class TMPropertyCollection {
 public:

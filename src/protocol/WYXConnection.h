@@ -45,6 +45,8 @@ public:
     int32_t OnlineTimeout = 10000;
     int32_t IPPort = 55555;
     uint16_t OwnAddress = 1;
+    // The modem the connection reaches (a network's master); not part of the text form.
+    uint16_t ModemAddress = 0;
     std::string Password;
     std::string Address = "localhost";
     std::string PasswordTrigger;

@@ -1,0 +1,88 @@
+#pragma once
+// The part of a network that knows how the network works as a whole: its master, device model,
+// routing protocol, topology settings and to-do list; the network check, the routes and the
+// comparison of a modem's values with the network's.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devices/MDeviceModel.h"
+#include "model/MTodoItem.h"
+#include "protocol/WYXProgressTracker.h"
+#include "protocol/WYXValue.h"
+
+namespace wyx {
+
+class TMModem;
+class TMNetwork;
+class TMProperty;
+
+// Hardware compatibility of a modem with its network beyond equal values: the modem's value at
+// least the network's (lower limits) or at most it (upper limits).
+constexpr uint16_t kIdsCompatibilityMinimum[] = {0x5107, 0x5109, 0x9129, 0x912B};  // 5.263 ...
+constexpr uint16_t kIdsCompatibilityMaximum[] = {0x5108, 0x510A, 0x912A, 0x912C};  // 5.264 ...
+
+// The topology settings: keys compared exactly, kept in ascending order.
+using TMTopologySettings = std::map<std::string, std::string>;
+
+// "key=value" pairs in key order joined with ","; pairs with an empty key or value are left
+// out. No escaping: keys with "=" and texts with "," do not survive a round trip.
+std::string TopologySettingsToText(const TMTopologySettings& settings);
+// Adds the pairs of the text to the map (which is not emptied first); an item without "=" gives
+// an empty key.
+void TopologySettingsFromText(TMTopologySettings& settings, const std::string& text);
+
+class TMNetworkTopology {
+public:
+    static constexpr const char* kDeviceModelKey = "DeviceModel";
+    static constexpr const char* kReturnRoutesKey = "ReturnRoutes";
+    static constexpr const char* kNoRoutingProtocol = "Not selected";
+
+    explicit TMNetworkTopology(TMNetwork* network);
+    virtual ~TMNetworkTopology();
+    TMNetworkTopology(const TMNetworkTopology&) = delete;
+    TMNetworkTopology& operator=(const TMNetworkTopology&) = delete;
+
+    virtual bool IsValid() const { return true; }
+    // Whether the common-settings run may write the property into the modem.
+    virtual bool IsSettingApplicable(TMProperty* property, TMModem* modem);
+    virtual bool IsModemCompatible(TMModem* modem);
+    virtual void SetMaster(TMModem* modem) { Master = modem; }
+    virtual TMModem* GetMaster() const { return Master; }
+    // The device model's settings common to all modems of a network, and those of one modem.
+    virtual TdWYXValues GetCommonIds();
+    virtual TdWYXValues GetModemIds();
+    // The values of the list that do not fit the modem (see the compatibility IDs).
+    virtual TdWYXValues GetValuesForModem(TMModem* modem, const TdWYXValues& values);
+
+    // Rebuilt when the "DeviceModel" setting names another model than the one held; pointers
+    // returned earlier are then invalid.
+    TMDeviceModel* GetDeviceModel();
+    void SetDeviceModel(std::unique_ptr<TMDeviceModel> model);
+    const std::string& GetRoutingProtocol() const { return RoutingProtocol; }
+    void SetRoutingProtocol(const std::string& protocol) { RoutingProtocol = protocol; }
+
+    // Appends an item (null is ignored); the caller holds TodoLock.
+    void AddTodo(std::unique_ptr<TMTodoItem> item);
+    void ClearTodoList();
+    // A copy of the item pointers; the caller holds TodoLock while it reads the items.
+    std::vector<TMTodoItem*> GetTodoList() const;
+
+
+    TMModem* Master = nullptr;
+    // Findings of the last common-settings run.
+    std::string Report;
+    std::vector<std::unique_ptr<TMTodoItem>> TodoList;
+    // Guards TodoList between the check, the clearing and the to-do view.
+    mutable std::recursive_mutex TodoLock;
+    TMNetwork* Network;
+    std::unique_ptr<TMDeviceModel> DeviceModel;
+    std::string RoutingProtocol = kNoRoutingProtocol;
+    TMTopologySettings Settings;
+};
+
+}  // namespace wyx
