@@ -53,11 +53,15 @@ public:
     virtual bool IsModemCompatible(TMModem* modem);
     virtual void SetMaster(TMModem* modem) { Master = modem; }
     virtual TMModem* GetMaster() const { return Master; }
+    // The route table of the master, with a progress that shows nothing.
+    virtual bool CalculateRoutes(TMModem* master);
     // The device model's settings common to all modems of a network, and those of one modem.
     virtual TdWYXValues GetCommonIds();
     virtual TdWYXValues GetModemIds();
     // The values of the list that do not fit the modem (see the compatibility IDs).
     virtual TdWYXValues GetValuesForModem(TMModem* modem, const TdWYXValues& values);
+    // Empties the master's route table; quiet leaves the entries without save or sync marks.
+    virtual void ClearMasterRoutes(bool quiet);
 
     // Rebuilt when the "DeviceModel" setting names another model than the one held; pointers
     // returned earlier are then invalid.
@@ -71,6 +75,14 @@ public:
     void ClearTodoList();
     // A copy of the item pointers; the caller holds TodoLock while it reads the items.
     std::vector<TMTodoItem*> GetTodoList() const;
+
+    // The master's route table from the links: every terminal address reachable from the master
+    // along the links, and the broadcast routes. False when the modem is not the network's master
+    // or the routes do not fit the table (Report then says so and the table stays as it was).
+    bool GenerateRoutingTables(TMModem* master, TWYXProgressTracker& progress);
+    // The route from the modem's parent up to the master as the modem's one route-table entry;
+    // false for the master and for firmware older than the return routes.
+    bool GenerateReturnRoute(TMModem* modem, TMModem* master);
 
 
     TMModem* Master = nullptr;
