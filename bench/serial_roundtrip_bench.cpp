@@ -26,6 +26,8 @@
 #include "LoopbackPort.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
+#include "foundation/WellKnownIds.h"
+#include "protocol/WYXPacket.h"
 #include "protocol/WYXProtocol.h"
 
 extern char** environ;
@@ -33,7 +35,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-constexpr uint16_t kFirmwareId = 0x1000 | 650;
 
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int stdoutFd)
 {
@@ -100,7 +101,7 @@ std::string ReadUntil(int fd, const std::string& marker)
 // One GETVAL written, its VALUE read back whole.
 void RoundTrips(benchmark::State& state, int fd)
 {
-    const std::string request = wyx::sim::BuildRequest({0x3A, kFirmwareId, 2});
+    const std::string request = wyx::sim::BuildRequest({wyx::kWyxCmdGetVal, wyx::kIdFirmware, 2});
     wyx::TWYXProtocol reassembler;
     reassembler.SetTimeout(0);
     for (auto _ : state) {
@@ -127,7 +128,7 @@ std::string ProgramDir()
 void BM_GetValThroughWyxserial(benchmark::State& state)
 {
     wyx::sim::TSimNetwork sim;
-    sim.SetValue(1, kFirmwareId, "FW 4.2");
+    sim.SetValue(1, wyx::kIdFirmware, "FW 4.2");
     const fs::path config = fs::temp_directory_path() / ("wyxserial-bench-" + std::to_string(::getpid()));
     fs::create_directories(config / "Zorva/wyxserial/1.0");
     std::ofstream(config / "Zorva/wyxserial/1.0/wyxserial.ini")
@@ -169,7 +170,7 @@ BENCHMARK(BM_GetValThroughWyxserial)->Unit(benchmark::kMicrosecond)->UseRealTime
 void BM_GetValThroughSocat(benchmark::State& state)
 {
     wyx::sim::TSimNetwork sim;
-    sim.SetValue(1, kFirmwareId, "FW 4.2");
+    sim.SetValue(1, wyx::kIdFirmware, "FW 4.2");
     const uint16_t port = wyx::sim::FreeLoopbackPort();
     pid_t pid = Spawn({"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,nodelay",
                        "FILE:" + sim.SlavePath() + ",raw,echo=0"},

@@ -139,8 +139,10 @@ void TFormServer::BuildUi()
     // Communication Settings
     auto* commTab = new QWidget;
     auto* commLayout = new QVBoxLayout(commTab);
-    commLayout->addWidget(new QLabel("IP port for interactive command line mode (default 55555)"));
-    LabeledEditPort = new QLineEdit("55555");
+    const std::string defaultPort = std::to_string(kDefaultCommandPort);
+    commLayout->addWidget(
+        new QLabel(Q("IP port for interactive command line mode (default " + defaultPort + ")")));
+    LabeledEditPort = new QLineEdit(QString::number(kDefaultCommandPort));
     LabeledEditPort->setObjectName("LabeledEditPort");
     commLayout->addWidget(LabeledEditPort);
     commLayout->addWidget(new QLabel("Predefined port settings (default values in parentheses)"));
@@ -172,7 +174,7 @@ void TFormServer::BuildUi()
     CheckBoxInUse->setToolTip(
         "The program will try to open every comm port to find out if they are In Use or Available. Disable this if "
         "the operation is too slow and you don't need the port detection feature.");
-    EditTimeout = new QLineEdit("3000");
+    EditTimeout = new QLineEdit(QString::number(kDefaultTimeoutMs));
     EditTimeout->setObjectName("EditTimeout");
     CheckBoxKeepOpen = new QCheckBox("Keep COM ports open (hardware compatibility setting)");
     CheckBoxKeepOpen->setObjectName("CheckBoxKeepOpen");
@@ -180,9 +182,9 @@ void TFormServer::BuildUi()
     CheckBoxKeepOpen->setToolTip(
         "Does not close COM ports every time an WYX client closes the connection. Enabling this can help in case of "
         "serial port problems");
-    EditKeepOpen = new QLineEdit("15");
+    EditKeepOpen = new QLineEdit(QString::number(kDefaultKeepOpenSeconds));
     EditKeepOpen->setObjectName("EditKeepOpen");
-    EditLogSize = new QLineEdit("2000");
+    EditLogSize = new QLineEdit(QString::number(kDefaultLogSize));
     EditLogSize->setObjectName("EditLogSize");
     addLayout->addRow(CheckBoxExtraLogs);
     addLayout->addRow(CheckBoxInUse);
@@ -286,7 +288,7 @@ bool TFormServer::LoadSettings(std::string& error)
     EditTimeout->setText(Q(s.timeout));
     EditKeepOpen->setText(Q(s.keepOpenTime));
     EditLogSize->setText(Q(s.logSize));
-    logSizeLimit_ = StrToIntDef(s.logSize, 2000);
+    logSizeLimit_ = StrToIntDef(s.logSize, kDefaultLogSize);
     listenAddress_ = s.listenAddress;
     devices_.clear();
     StringGridPortSettings->clearContents();
@@ -310,14 +312,16 @@ bool TFormServer::LoadSettings(std::string& error)
 bool TFormServer::CheckSettingLimits()
 {
     const int32_t logSize = StrToInt(S(EditLogSize->text()));
-    if (logSize > 5000) {
-        EditLogSize->setText("5000");
-        ShowInfoBox("Maximum log size is 5000 lines. The value is now 5000. Saving will proceed.");
+    if (logSize > kMaxLogSize) {
+        const std::string max = std::to_string(kMaxLogSize);
+        EditLogSize->setText(Q(max));
+        ShowInfoBox("Maximum log size is " + max + " lines. The value is now " + max +
+                    ". Saving will proceed.");
     }
-    if (StrToInt(S(EditTimeout->text())) < 3000)
-        ShowInfoBox(
-            "Mimimum recommended timeout is 3000ms. If you experience lostmessages (\"No Response\"), please "
-            "increase the timeout until the problems stop.");
+    if (StrToInt(S(EditTimeout->text())) < kDefaultTimeoutMs)
+        ShowInfoBox("Mimimum recommended timeout is " + std::to_string(kDefaultTimeoutMs) +
+                    "ms. If you experience lostmessages (\"No Response\"), please increase the timeout until the "
+                    "problems stop.");
     return true;
 }
 
@@ -328,7 +332,8 @@ void TFormServer::SaveSettings()
     TServerSettings s = SettingsFromWindow();
     if (commandPortOverride_ >= 0) {
         // A port given on the command line is for this run only.
-        s.commandModePort = ini.ReadString("Settings", "CommandModePort", "55555");
+        s.commandModePort =
+            ini.ReadString("Settings", "CommandModePort", std::to_string(kDefaultCommandPort));
     }
     WriteServerSettings(s, ini, invalid);
     for (const std::string& name : invalid)

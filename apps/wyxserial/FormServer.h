@@ -54,11 +54,11 @@ private:
 
     std::unique_ptr<TSerialServer> server_;
     int commandPortOverride_;
-    int logSizeLimit_ = 2000;
+    int logSizeLimit_ = kDefaultLogSize;
     bool forceClose_ = false;
     bool loading_ = false;
     std::map<std::string, std::string> devices_;  // "Device" of each port name, kept from the file
-    std::string listenAddress_ = "127.0.0.1";
+    std::string listenAddress_ = kDefaultListenAddress;
 
     QTabWidget* PageControl1 = nullptr;
     QListWidget* ListBoxLog = nullptr;

@@ -1,5 +1,6 @@
 #include "protocol/MRawTrans.h"
 
+#include "foundation/WellKnownIds.h"
 #include "foundation/WYXIds.h"
 #include "platform/Exception.h"
 #include "protocol/WYXCommModule.h"
@@ -7,11 +8,6 @@
 namespace wyx {
 
 namespace {
-
-constexpr uint16_t kAllValuesId = 7187;   // 1.3091
-constexpr uint16_t kListEndId = 4095;     // 0.4095
-constexpr uint16_t kSetAnswerRequest = 7182;  // 1.3086, answered with a VALUE of 1.55
-constexpr uint16_t kSetAnswerReply = 4151;    // 1.55
 
 bool IsValueOf(const TWYXPacket& p, uint16_t id)
 {
@@ -72,7 +68,7 @@ TWYXSourcedValue TMRawTrans::Exchange(uint8_t command, uint16_t address, uint16_
     }
     if (!reply)
         throw Exception("Timeout");
-    const uint16_t expected = isSet && id == kSetAnswerRequest ? kSetAnswerReply : id;
+    const uint16_t expected = isSet && id == kIdSetAnswer ? kIdRssi : id;
     if (isSet && reply->GetReqID() != static_cast<uint16_t>(request->GetReqID() + 1))
         Log("Warning request id of received value didn't conform with the request!");
     if (!IsValueOf(*reply, expected))
@@ -108,7 +104,7 @@ void TMRawTrans::SendValue(uint16_t address, uint16_t id, const std::string& val
 
 TdWYXValues TMRawTrans::GetAllValues(uint16_t address, bool startOnly)
 {
-    const std::unique_ptr<TWYXPacket> request = BuildPacket(kWyxCmdSetVal, address, kAllValuesId, "True");
+    const std::unique_ptr<TWYXPacket> request = BuildPacket(kWyxCmdSetVal, address, kIdAllValues, "True");
     std::unique_ptr<TWYXPacket> reply;
     try {
         owner_->SendPacket(request.get());
@@ -131,7 +127,7 @@ TdWYXValues TMRawTrans::GetAllValues(uint16_t address, bool startOnly)
         const TWYXParameter* param = p->GetParameter();
         const uint16_t pid = param ? param->GetID() : p->GetID();
         list.emplace_back(pid, param ? p->GetParameter()->GetValue() : std::string());
-        if (pid == kListEndId)
+        if (pid == kIdListEnd)
             break;
     }
     return list;
@@ -144,7 +140,7 @@ TWYXValue TMRawTrans::GetNextValue(bool& end)
     if (p && p->GetCommand() == kWyxCmdValue && p->GetParameter())
         value = TWYXValue(p->GetParameter()->GetID(), p->GetParameter()->GetValue());
     const uint16_t pid = p ? (p->GetParameter() ? p->GetParameter()->GetID() : p->GetID()) : 0;
-    end = !p || pid == kListEndId;
+    end = !p || pid == kIdListEnd;
     return value;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "foundation/WellKnownIds.h"
 #include "foundation/WYXIds.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -12,8 +13,6 @@
 namespace wyx {
 
 namespace {
-
-constexpr uint16_t kListEndId = 4095;
 
 // The server reads one line per command and splits it into quoted words: a value must not end
 // the line or close its quotes early.
@@ -169,7 +168,7 @@ TWYXValue TMTextTrans::GetNextValue(bool& end)
     } catch (const Exception&) {
         id = 0;
     }
-    if (id == kListEndId)
+    if (id == kIdListEnd)
         end = true;
     return TWYXValue(id, value);
 }

@@ -92,7 +92,7 @@ void TWYXConnection::Load(std::string_view text)
     lines.SetText(UnescapeHexString(text));
 
     ConnectionStyle = IntValue(lines, "ConnectionStyle", 0);
-    IPPort = IntValue(lines, "IPPort", 55555);
+    IPPort = IntValue(lines, "IPPort", kDefaultCommandPort);
     ConnectionMode = IntValue(lines, "ConnectionMode", 0);
     Timeout = IntValue(lines, "Timeout", 3500);
     OnlineTimeout = IntValue(lines, "OnlineTimeout", 11000);

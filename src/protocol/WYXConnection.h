@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/WellKnownIds.h"
+
 namespace wyx {
 
 // Transport of a comm module.
@@ -43,7 +45,7 @@ public:
     bool Online = false;
     int32_t Timeout = 5000;
     int32_t OnlineTimeout = 10000;
-    int32_t IPPort = 55555;
+    int32_t IPPort = kDefaultCommandPort;
     uint16_t OwnAddress = 1;
     // The modem the connection reaches (a network's master); not part of the text form.
     uint16_t ModemAddress = 0;

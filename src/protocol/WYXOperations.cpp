@@ -3,21 +3,13 @@
 #include "devices/MDeviceModel.h"
 #include "foundation/DebugLog.h"
 #include "foundation/WYXIds.h"
+#include "foundation/WellKnownIds.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
 
 namespace wyx {
 
 namespace {
-
-constexpr uint16_t kValueCountId = 0x0001;     // 0.1
-constexpr uint16_t kListCountId = 0x0002;      // 0.2
-constexpr uint16_t kFirstListId = 0x0003;      // 0.3
-constexpr uint16_t kLastListId = 0x0033;       // 0.51
-constexpr uint16_t kModelId = 0x1304;          // 1.772
-constexpr uint16_t kFirmwareId = 0x128A;       // 1.650
-constexpr uint16_t kSerialNumberId = 0x928C;   // 9.652
-constexpr uint16_t kVqSerialNumberId = 0x97A8; // 9.1960
 
 std::vector<std::string> Split(const std::string& text, char sep)
 {
@@ -111,15 +103,15 @@ TdWYXValues TWYXOperations::GetSupportedIDs(uint16_t address, TWYXProgressTracke
     TdWYXValues list;
     if (!comm_)
         return list;
-    list.push_back(GetValue(address, kModelId));
+    list.push_back(GetValue(address, kIdModel));
     progress.Step("Modem model: " + list.back().Value);
     progress.Step("Getting supported value ID:s");
-    list.push_back(GetValue(address, kListCountId));
+    list.push_back(GetValue(address, kIdSupportedBlockCount));
     progress.Step();
     const int m = StrToInt(list.back().Value);
     progress.SetMax(m + 3);
-    for (int i = 0; i < m && kFirstListId + i <= 0xFFFF; ++i) {
-        list.push_back(GetValue(address, static_cast<uint16_t>(kFirstListId + i)));
+    for (int i = 0; i < m && kIdSupportedFirstBlock + i <= 0xFFFF; ++i) {
+        list.push_back(GetValue(address, static_cast<uint16_t>(kIdSupportedFirstBlock + i)));
         progress.Step(list.back().Value.substr(0, 20) + "..");
     }
     return list;
@@ -128,7 +120,7 @@ TdWYXValues TWYXOperations::GetSupportedIDs(uint16_t address, TWYXProgressTracke
 TdWYXValues TWYXOperations::ParseSupportedIDs(const TdWYXValues& answers)
 {
     TdWYXValues ids;
-    auto isList = [](uint16_t id) { return id >= kFirstListId && id <= kLastListId; };
+    auto isList = [](uint16_t id) { return id >= kIdSupportedFirstBlock && id <= kIdSupportedLastBlock; };
     for (const TWYXValue& answer : answers) {
         if (!isList(answer.ID))
             continue;
@@ -148,7 +140,7 @@ TdWYXValues TWYXOperations::ParseSupportedIDs(const TdWYXValues& answers)
 
 int TWYXOperations::ReadCount(uint16_t address)
 {
-    return StrToIntDef(GetValue(address, kValueCountId).Value, 0);
+    return StrToIntDef(GetValue(address, kIdValueCount).Value, 0);
 }
 
 TdWYXValues TWYXOperations::GetAllSettings(uint16_t address, TWYXProgressTracker& progress, int& count)
@@ -197,23 +189,23 @@ TdWYXValues TWYXOperations::GetAllValues(uint16_t address, TWYXProgressTracker& 
 uint16_t TWYXOperations::SerialNumberIDFor(const std::string& model, const std::string& firmware)
 {
     if (!IsCompatibleWithVq(model))
-        return kSerialNumberId;
+        return kIdSerialNumber;
     const std::vector<std::string> parts = Split(firmware, '.');
     if (parts.size() != 4)
-        return kSerialNumberId;
+        return kIdSerialNumber;
     static const int bounds[4] = {5, 1, 1, 0};
     for (size_t i = 0; i < 4; ++i)
         if (StrToIntDef(parts[i], 0) > bounds[i])
-            return kSerialNumberId;
-    return kVqSerialNumberId;
+            return kIdSerialNumber;
+    return kIdVqSerialNumber;
 }
 
 uint16_t TWYXOperations::GetSerialNumberID()
 {
-    const std::string model = GetValue(0, kModelId).Value;
+    const std::string model = GetValue(0, kIdModel).Value;
     if (!IsCompatibleWithVq(model))
-        return kSerialNumberId;
-    return SerialNumberIDFor(model, GetValue(0, kFirmwareId).Value);
+        return kIdSerialNumber;
+    return SerialNumberIDFor(model, GetValue(0, kIdFirmware).Value);
 }
 
 TWYXValue TWYXOperations::GetSerialNumber()

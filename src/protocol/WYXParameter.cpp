@@ -102,11 +102,11 @@ void TWYXParameter::SetIDText(std::string_view text)
     uint16_t id = 0;
     if (text.size() >= 3 && text.find('.') == 1) {
         int32_t group = 1;
-        int32_t number = 4095;
+        int32_t number = kWyxIdNumberMask;
         if (!TryStrToInt(text.substr(0, 1), group))
             group = 1;
         if (!TryStrToInt(text.substr(2), number))
-            number = 4095;
+            number = kWyxIdNumberMask;
         id = static_cast<uint16_t>(static_cast<uint32_t>(group) * 4096u + static_cast<uint32_t>(number));
     }
     SetID(id);

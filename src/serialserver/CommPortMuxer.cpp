@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "foundation/WellKnownIds.h"
 #include "foundation/DebugLog.h"
 #include "foundation/HexEscape.h"
 #include "foundation/TextHelpers.h"
@@ -25,8 +26,6 @@ constexpr int kOpenTries = 5;
 constexpr auto kOpenRetryPause = std::chrono::milliseconds(500);
 // Longest wait for port data in one round, so that a client that left is noticed soon.
 constexpr int kRoundWaitMs = 20;
-constexpr WyxId kAllValuesId = 7187;
-constexpr WyxId kListEndId = 4095;
 
 int64_t TickMs()
 {
@@ -239,10 +238,10 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
             const WyxId a = answer->GetParameter() ? answer->GetParameter()->GetID() : kWyxNoId;
             bool end = false;
             if (answer->Command == kWyxCmdValue)
-                end = r != kAllValuesId || a == kListEndId ||
+                end = r != kIdAllValues || a == kIdListEnd ||
                       (request.Command == kWyxCmdGetVal && a == request.GetID());
             else if (answer->Command == kWyxCmdError)
-                end = r != kAllValuesId;
+                end = r != kIdAllValues;
             if (end)
                 return;
             ServerLogDetail(portName_ + " Waiting for more packets");

@@ -67,9 +67,9 @@ bool TSerialServer::Start(std::string& error)
     Stop();
     const TServerSettings s = GetSettings();
     error.clear();
-    int32_t port = StrToIntDef(s.commandModePort, 55555);
+    int32_t port = StrToIntDef(s.commandModePort, kDefaultCommandPort);
     if (port < 0 || port > 65535)
-        port = 55555;
+        port = kDefaultCommandPort;
     commandPort_ = tcp_->Listen(s.listenAddress, static_cast<uint16_t>(port), error);
     Log(TWYXIdentifiers::GetFileInfoText());
     for (const TServerPortSettings& p : s.ports) {
@@ -154,7 +154,7 @@ std::vector<std::string> TSerialServer::TakeLogLines()
 int32_t TSerialServer::GetTimeout() const
 {
     std::lock_guard<std::mutex> guard(settingsLock_);
-    return StrToIntDef(settings_.timeout, 5000);
+    return StrToIntDef(settings_.timeout, kFallbackTimeoutMs);
 }
 
 int32_t TSerialServer::GetKeepOpenTime() const
@@ -162,13 +162,13 @@ int32_t TSerialServer::GetKeepOpenTime() const
     std::lock_guard<std::mutex> guard(settingsLock_);
     if (!settings_.keepOpen)
         return 0;
-    return StrToIntDef(settings_.keepOpenTime, 15);
+    return StrToIntDef(settings_.keepOpenTime, kDefaultKeepOpenSeconds);
 }
 
 int32_t TSerialServer::GetLogSize() const
 {
     std::lock_guard<std::mutex> guard(settingsLock_);
-    return StrToIntDef(settings_.logSize, 2000);
+    return StrToIntDef(settings_.logSize, kDefaultLogSize);
 }
 
 std::string TSerialServer::FindSerialPortForIPPort(int port) const

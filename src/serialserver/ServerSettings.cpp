@@ -33,16 +33,16 @@ std::string ServerSettingsPath()
 TServerSettings ReadServerSettings(const TIniFile& ini)
 {
     TServerSettings s;
-    s.commandModePort = ini.ReadString(kSection, "CommandModePort", "55555");
-    s.listenAddress = Trim(ini.ReadString(kSection, "ListenAddress", "127.0.0.1"));
+    s.commandModePort = ini.ReadString(kSection, "CommandModePort", std::to_string(kDefaultCommandPort));
+    s.listenAddress = Trim(ini.ReadString(kSection, "ListenAddress", kDefaultListenAddress));
     if (s.listenAddress.empty())
-        s.listenAddress = "127.0.0.1";
+        s.listenAddress = kDefaultListenAddress;
     s.extraLogs = ini.ReadInteger(kSection, "ExtraLogs", 0) != 0;
     s.inUseTesting = ini.ReadInteger(kSection, "InUseTesting", 0) != 0;
     s.keepOpen = ini.ReadInteger(kSection, "KeepOpen", 1) != 0;
-    s.timeout = IntegerText(ini, "Timeout", 3000);
-    s.keepOpenTime = IntegerText(ini, "KeepOpenTime", 15);
-    s.logSize = IntegerText(ini, "LogSize", 2000);
+    s.timeout = IntegerText(ini, "Timeout", kDefaultTimeoutMs);
+    s.keepOpenTime = IntegerText(ini, "KeepOpenTime", kDefaultKeepOpenSeconds);
+    s.logSize = IntegerText(ini, "LogSize", kDefaultLogSize);
     TStringList names;
     names.SetCommaText(ini.ReadString(kSection, "Ports", ""));
     for (int i = 0; i < names.Count(); ++i) {
@@ -73,9 +73,9 @@ void WriteServerSettings(const TServerSettings& s, TIniFile& ini, std::vector<st
     ini.WriteBool(kSection, "ExtraLogs", s.extraLogs);
     ini.WriteBool(kSection, "InUseTesting", s.inUseTesting);
     ini.WriteBool(kSection, "KeepOpen", s.keepOpen);
-    ini.WriteInteger(kSection, "Timeout", StrToIntDef(s.timeout, 3000));
-    ini.WriteInteger(kSection, "KeepOpenTime", StrToIntDef(s.keepOpenTime, 15));
-    ini.WriteInteger(kSection, "LogSize", StrToIntDef(s.logSize, 2000));
+    ini.WriteInteger(kSection, "Timeout", StrToIntDef(s.timeout, kDefaultTimeoutMs));
+    ini.WriteInteger(kSection, "KeepOpenTime", StrToIntDef(s.keepOpenTime, kDefaultKeepOpenSeconds));
+    ini.WriteInteger(kSection, "LogSize", StrToIntDef(s.logSize, kDefaultLogSize));
     TStringList names;
     for (const TServerPortSettings& p : s.ports) {
         const std::string name = UpperCase(Trim(p.name));

@@ -2,14 +2,24 @@
 // The server's settings as the window edits them and as they are stored: the INI file under the
 // user's config folder, section "Settings" and one section per serial port.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "foundation/WellKnownIds.h"
 #include "serialserver/PortStatus.h"
 
 namespace wyx {
 
 class TIniFile;
+
+// Defaults of the server's settings; the command port is kDefaultCommandPort.
+constexpr const char* kDefaultListenAddress = "127.0.0.1";
+constexpr int32_t kDefaultTimeoutMs = 3000;      // also the lowest time-out the window recommends
+constexpr int32_t kFallbackTimeoutMs = 5000;     // in force while the time-out text is no integer
+constexpr int32_t kDefaultKeepOpenSeconds = 15;
+constexpr int32_t kDefaultLogSize = 2000;        // lines of the log window
+constexpr int32_t kMaxLogSize = 5000;
 
 struct TServerPortSettings {
     std::string name;         // "COM1"
@@ -22,14 +32,14 @@ struct TServerPortSettings {
 
 // Numbers are kept as the texts of their edits; the getters of the server apply the defaults.
 struct TServerSettings {
-    std::string commandModePort = "55555";
-    std::string listenAddress = "127.0.0.1";  // "ListenAddress": where every port listens
+    std::string commandModePort = std::to_string(kDefaultCommandPort);
+    std::string listenAddress = kDefaultListenAddress;  // "ListenAddress": where every port listens
     bool extraLogs = false;
     bool inUseTesting = false;
-    std::string timeout = "3000";
+    std::string timeout = std::to_string(kDefaultTimeoutMs);
     bool keepOpen = true;
-    std::string keepOpenTime = "15";
-    std::string logSize = "2000";
+    std::string keepOpenTime = std::to_string(kDefaultKeepOpenSeconds);
+    std::string logSize = std::to_string(kDefaultLogSize);
     std::vector<TServerPortSettings> ports;
 
     std::vector<TPortSettingsRow> Rows() const;

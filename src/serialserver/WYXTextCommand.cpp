@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "foundation/WellKnownIds.h"
 #include "foundation/HexEscape.h"
 #include "foundation/WYXIds.h"
 #include "platform/Exception.h"
@@ -20,8 +21,6 @@ namespace wyx {
 
 namespace {
 
-constexpr WyxId kAllValuesId = 7187;
-constexpr WyxId kListEndId = 4095;
 constexpr int kRoundWaitMs = 20;
 
 int64_t TickMs()
@@ -89,7 +88,7 @@ std::string TCommPortMuxer::BuildPackets(std::vector<std::unique_ptr<TWYXPacket>
         } else if (command == "getall" || command == "list") {
             auto packet = NewRequest(parser);
             packet->SetCommand(kWyxCmdSetVal);
-            packet->SetID(kAllValuesId);
+            packet->SetID(kIdAllValues);
             requests.push_back(std::move(packet));
         } else {
             return "error Unknown WYX command " + command;
@@ -228,8 +227,8 @@ void TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket
                 goOn = false;
                 break;
             }
-            if (isValue && id == kListEndId) {
-                ServerLogDetail(portName_ + " Received list end symbol " + WyxIdToString(kListEndId));
+            if (isValue && id == kIdListEnd) {
+                ServerLogDetail(portName_ + " Received list end symbol " + WyxIdToString(kIdListEnd));
                 goOn = false;
                 break;
             }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/WYXIds.h"
+#include "foundation/WellKnownIds.h"
 #include "foundation/ZorvaWyxBase.h"
 #include "protocol/WYXIdentifiers.h"
 
@@ -21,10 +22,6 @@ constexpr uint16_t TypeId(int type)
 constexpr uint16_t kChoiceId = 0x1100;    // 1.256: UINT8 with Off = 0, On = 1
 constexpr uint16_t kStringId = 0x1101;    // 1.257: STRING
 constexpr uint16_t kDiagId = 0x1038;      // 1.56: DIAGNOSTICS MESSAGE 1
-constexpr uint16_t kRssiId = 0x1037;      // 1.55: RSSI RECORD TYPE 2
-constexpr uint16_t kVoltageId = 0x1021;   // 1.33: UINT16
-constexpr uint16_t kAlarmId = 0x1039;     // 1.57: ALARM BITS 1
-constexpr uint16_t kRadioId = 0x108A;     // 1.138: MIXED STRING
 constexpr uint16_t kKeyId = 0x11AA;       // 1.426: MIXED STRING, encryption key
 constexpr uint16_t kUndefinedId = 0x7777; // 7.1911: not defined
 
@@ -53,10 +50,10 @@ inline void InstallTestDefinitions()
     choice.AddStaticChoice("On", "1");
     AddDefinition(*base, kStringId, vtString, "Modem Name");
     AddDefinition(*base, kDiagId, vtDiagnosticsMessage1, "Diagnostics Message");
-    AddDefinition(*base, kRssiId, vtRssiRecordType2, "Link RSSI");
-    AddDefinition(*base, kVoltageId, vtUInt16, "Supply Voltage");
-    AddDefinition(*base, kAlarmId, vtAlarmBits1, "Alarm Status");
-    AddDefinition(*base, kRadioId, vtMixedString, "Combined Diagnostics");
+    AddDefinition(*base, kIdRssi, vtRssiRecordType2, "Link RSSI");
+    AddDefinition(*base, kIdVoltage, vtUInt16, "Supply Voltage");
+    AddDefinition(*base, kIdAlarmBits, vtAlarmBits1, "Alarm Status");
+    AddDefinition(*base, kIdRadioStatus, vtMixedString, "Combined Diagnostics");
     AddDefinition(*base, kKeyId, vtMixedString, "Radio Encryption Key").EditorKind = ekCrypto;
     TWYXIdentifiers::UseDefinitions(std::move(base));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Protector.h"
+#include "foundation/WellKnownIds.h"
 #include "foundation/ZorvaWyxBase.h"
 #include "platform/Convert.h"
 #include "platform/MemoryStream.h"
@@ -137,7 +138,7 @@ TEST(WYXIdentifiersShipped, FindsTheFixedIdsByIdAndByName)
     const Case cases[] = {
         {0x0001, "Number Of Values", vtUInt16, 1, 0, ekDynamic},
         {0x0003, "Supported ID List 01", vtIdentifierList, 1, 0, ekDynamic},
-        {0x0FFF, "End Of Value List", vtString, 0, 0, ekDynamic},
+        {kIdListEnd, "End Of Value List", vtString, 0, 0, ekDynamic},
         {0x1021, "Supply Voltage", vtUInt16, 1, 0, ekDynamic},
         {0x1037, "Link RSSI", vtRssiRecordType2, 1, 0, ekDynamic},
         {0x1039, "Alarm Status", vtAlarmBits1, 1, 0, ekDynamic},
@@ -171,7 +172,7 @@ TEST(WYXIdentifiersShipped, FindsTheFixedIdsByIdAndByName)
         {0x1C0E, "Measure Link RSSI", vtUInt16, 0, 1, ekDynamic},
         {0x1C11, "Init Radio", vtBoolean, 0, 1, ekStatic},
         {0x1C12, "Reset Modem", vtBoolean, 0, 1, ekStatic},
-        {7187, "Get All Values", vtBoolean, 0, 1, ekStatic},
+        {kIdAllValues, "Get All Values", vtBoolean, 0, 1, ekStatic},
         {0x2FFA, "SNR", vtInt8, 1, 0, ekDynamic},
         {0x515C, "Factory Tuning Data", vtString, 1, 1, ekDynamic},
         {0x928C, "Serial Number", vtString, 1, 1, ekDynamic},
@@ -211,7 +212,7 @@ TEST(WYXIdentifiersShipped, FindsTheFixedIdsByIdAndByName)
 TEST(WYXIdentifiersShipped, StaticChoicesInDefinitionOrder)
 {
     using Choices = TWyxStaticChoiceList;
-    EXPECT_EQ(TWYXIdentifiers::GetStaticChoices(7187), (Choices{{"False", "0"}, {"True", "1"}}));
+    EXPECT_EQ(TWYXIdentifiers::GetStaticChoices(kIdAllValues), (Choices{{"False", "0"}, {"True", "1"}}));
     EXPECT_EQ(TWYXIdentifiers::GetStaticChoices(0x1C00), (Choices{{"No", "0"}, {"Yes", "1"}}));
     EXPECT_EQ(TWYXIdentifiers::GetStaticChoices(0x130F), (Choices{{"OFF", "0"}, {"ON", "1"}}));
     const Choices port = TWYXIdentifiers::GetStaticChoices(0x1200);
@@ -280,7 +281,7 @@ TEST(WYXIdentifierStore, DamagedOrMissingFileEndsTheProgramOnce)
         EXPECT_EQ(store.GetName(0x1100), "");
         EXPECT_EQ(store.GetDefinitionByID(0x1100).id, kWyxNoId);
         EXPECT_EQ(store.FindDefinitionByName("Frequency").id, kWyxNoId);
-        EXPECT_TRUE(store.GetStaticChoices(7187).empty());
+        EXPECT_TRUE(store.GetStaticChoices(kIdAllValues).empty());
         EXPECT_EQ(store.GetCount(), 0);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(endings, std::vector<int>{1}) << path;

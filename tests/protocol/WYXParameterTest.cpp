@@ -106,9 +106,9 @@ TEST_F(WYXParameterTest, ValueToTextOfEveryType)
         {TypeId(vtPacketFilterName), "0007", "", 2},
         {TypeId(vtPacketFilterHeader), "0001000200AB03040506DEADBEEF", "1,2,00AB,3,4,5,6,\\DE\\AD\\BE\\EF", 0},
         {TypeId(vtMixedString), "4100", "\\41\\00", 0},
-        {test::kRadioId, "B5A6007B001901F4",
+        {kIdRadioStatus, "B5A6007B001901F4",
          "RSSI=-75 dBm, Noise=-90 dBm, SNR=15 dB, Voltage=12.3 V, Temp=25 C, TX Power=500 mW", 0},
-        {test::kRadioId, "B5A6", "\\B5\\A6", 0},
+        {kIdRadioStatus, "B5A6", "\\B5\\A6", 0},
         {TypeId(vtNone), "", "", 2},
         {TypeId(vtUInt64), "0000000000000001", "", 2},
         {TypeId(vtPacketFilterExtension), "00", "", 2},
@@ -280,9 +280,9 @@ TEST_F(WYXParameterTest, TextToValueOfEveryType)
         {TypeId(vtPacketFilterLines), Repeat("abcd", 10) + ",\\01,x", Repeat("61 62 63 64", 10, " "), 0},
         {TypeId(vtPacketFilterLines), Repeat("abcd", 9) + ",\\01,abcd", Repeat("61 62 63 64", 9, " ") + " 00 00 00 00", 3},
         {TypeId(vtMixedString), "\\41\\00", "41 00", 0},
-        {test::kRadioId, "RSSI=-75 dBm, Noise=-90 dBm, SNR=15 dB, Voltage=12.3 V, Temp=25 C, TX Power=500 mW",
+        {kIdRadioStatus, "RSSI=-75 dBm, Noise=-90 dBm, SNR=15 dB, Voltage=12.3 V, Temp=25 C, TX Power=500 mW",
          "B5 A6 00 7B 00 19 01 F4", 0},
-        {test::kRadioId, "\\41", "41", 0},
+        {kIdRadioStatus, "\\41", "41", 0},
         {TypeId(vtMixedString), "\\02abc", "02 61 62 63", 0},
         {TypeId(vtMixedString), Repeat("\\7E", 253, ""), Repeat("7E", 253, " "), 0},
         {TypeId(vtMixedString), std::string(254, 'a'), "", 2},
@@ -343,7 +343,7 @@ TEST_F(WYXParameterTest, TextFormRoundTrips)
         {TypeId(vtPacketFilterLines), Repeat("2C 22 5C 00", 10, " ")},
         {TypeId(vtMixedString), "00 2C 22 5C FF"},
         {test::kKeyId, Repeat("A5", 16, " ")},
-        {test::kRadioId, "80 7F FF FF FF FF 00 00"},
+        {kIdRadioStatus, "80 7F FF FF FF FF 00 00"},
         {test::kChoiceId, "01"},
     };
     for (const auto& [id, hex] : values) {
@@ -454,8 +454,8 @@ TEST_F(WYXParameterTest, NumericValues)
         double number;
     };
     const Case cases[] = {
-        {test::kRssiId, "0005B5", -75},
-        {test::kVoltageId, "007B", 12.3},
+        {kIdRssi, "0005B5", -75},
+        {kIdVoltage, "007B", 12.3},
         {test::kChoiceId, "01", 1},
         {TypeId(vtUInt32), "FFFFFFFE", 4294967294.0},
         {TypeId(vtInt16), "FFFE", -2},
@@ -467,7 +467,7 @@ TEST_F(WYXParameterTest, NumericValues)
         EXPECT_DOUBLE_EQ(p.GetNumericValue(), c.number) << WyxIdToString(c.id);
     }
     TWYXParameter bad;
-    bad.SetRawData(Raw(test::kRssiId, Bytes("05B5")));
+    bad.SetRawData(Raw(kIdRssi, Bytes("05B5")));
     EXPECT_EQ(bad.GetNumericValue(), 0);
     EXPECT_EQ(bad.GetErrorCode(), WYX_PARAM_INCORRECT_LENGTH);
 }

@@ -9,6 +9,7 @@
 #include "PortTestSupport.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
+#include "foundation/WellKnownIds.h"
 #include "protocol/WYXPacket.h"
 #include "serialserver/CommPortHolder.h"
 #include "serialserver/PortStatus.h"
@@ -20,8 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using sim::BuildRequest;
-
-constexpr uint16_t kNameId = 0x128A;  // 1.650
 
 // The option text a session's multiplexer opens a port with.
 std::string PortText(const std::string& port, const std::string& baud = "9600", const std::string& parity = "n")
@@ -44,7 +43,7 @@ protected:
     {
         ASSERT_TRUE(net.MakeLink(link));
         ASSERT_TRUE(SerialPortMap().SetDevice("COM1", link));
-        net.SetValue(1, kNameId, "Master");
+        net.SetValue(1, kIdFirmware, "Master");
     }
     void TearDown() override
     {
@@ -85,15 +84,15 @@ TEST_F(CommPortHolderTest, ExchangesPacketsThroughAConfiguredName)
         TSerialPort& port = *holder->GetPort();
         EXPECT_EQ(port.GetPortName(), "COM1");
         EXPECT_EQ(port.GetSettingsText(), "9600,8N1");
-        ASSERT_EQ(port.Write(BuildRequest({0x3A, kNameId, 40, 0, 0})), 0);
+        ASSERT_EQ(port.Write(BuildRequest({kWyxCmdGetVal, kIdFirmware, 40, 0, 0})), 0);
         auto reply = test::ReadPacketFrom(port, 5s);
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->GetCommand(), 0x4D);
+        EXPECT_EQ(reply->GetCommand(), kWyxCmdValue);
         EXPECT_EQ(reply->GetReqID(), 41);
         EXPECT_EQ(reply->GetParameter()->GetValueBytes(), "Master");
     }
     ASSERT_EQ(net.RequestCount(), 1u);
-    EXPECT_EQ(net.Requests()[0].id, kNameId);
+    EXPECT_EQ(net.Requests()[0].id, kIdFirmware);
 
     ReleaseCommPortHolder(holder);  // the last user with no keep-open time: closed at once
     EXPECT_EQ(StatusOf("COM1"), "(none)");
@@ -220,7 +219,7 @@ TEST_F(CommPortHolderTest, VanishedDeviceEndsTheReadWithAnErrorAndCanBeReopened)
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
     TSerialPort& port = *holder->GetPort();
     net.SetSilent(true);
-    ASSERT_EQ(port.Write(BuildRequest({0x3A, kNameId, 60, 0, 0})), 0);
+    ASSERT_EQ(port.Write(BuildRequest({kWyxCmdGetVal, kIdFirmware, 60, 0, 0})), 0);
     ASSERT_TRUE(net.WaitForRequests(1, 5s));
 
     std::thread unplug([&] {
@@ -235,12 +234,12 @@ TEST_F(CommPortHolderTest, VanishedDeviceEndsTheReadWithAnErrorAndCanBeReopened)
     EXPECT_EQ(code, kDevErrIo);
     EXPECT_LT(waited, 10s) << "the read waited for its whole time-out";
     EXPECT_TRUE(port.IsLineLost());
-    EXPECT_EQ(port.Write(BuildRequest({0x3A, kNameId, 62, 0, 0})), kDevErrIo);
+    EXPECT_EQ(port.Write(BuildRequest({kWyxCmdGetVal, kIdFirmware, 62, 0, 0})), kDevErrIo);
     EXPECT_EQ(StatusOf("COM1"), "Open");
 
     // The adapter comes back at the same place: close and reopen.
     sim::TSimNetwork back;
-    back.SetValue(1, kNameId, "Back again");
+    back.SetValue(1, kIdFirmware, "Back again");
     ASSERT_TRUE(back.MakeLink(link));
     {
         holder->GetLock().lock();
@@ -249,7 +248,7 @@ TEST_F(CommPortHolderTest, VanishedDeviceEndsTheReadWithAnErrorAndCanBeReopened)
         ASSERT_EQ(port.Open(PortText("COM1")), 0);
         EXPECT_FALSE(port.IsLineLost());
         port.Read(0);
-        ASSERT_EQ(port.Write(BuildRequest({0x3A, kNameId, 64, 0, 0})), 0);
+        ASSERT_EQ(port.Write(BuildRequest({kWyxCmdGetVal, kIdFirmware, 64, 0, 0})), 0);
         auto reply = test::ReadPacketFrom(port, 5s);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->GetParameter()->GetValueBytes(), "Back again");

@@ -36,7 +36,7 @@ std::string BuildRequest(const TSimRequestSpec& spec)
     packet.SetDAddr(spec.dAddr);
     packet.SetSAddr(spec.sAddr);
     packet.FType = spec.ftype;
-    if (spec.command == 0x45 || spec.command == 0x4D)
+    if (spec.command == kWyxCmdSetVal || spec.command == kWyxCmdValue)
         packet.GetParameter()->SetValueBytes(spec.value);
     return packet.GetData();
 }

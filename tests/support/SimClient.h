@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "protocol/WYXPacket.h"
+
 namespace wyx {
 class TWYXPacket;
 class TWYXProtocol;
@@ -19,13 +21,13 @@ namespace wyx::sim {
 // A request as a client sends it: GETVAL carries the ID in its own field, SETVAL in its
 // parameter with the value bytes.
 struct TSimRequestSpec {
-    TSimRequestSpec(uint8_t command_ = 0x3A, uint16_t id_ = 0, uint16_t reqId_ = 2, uint16_t dAddr_ = 0,
+    TSimRequestSpec(uint8_t command_ = kWyxCmdGetVal, uint16_t id_ = 0, uint16_t reqId_ = 2, uint16_t dAddr_ = 0,
                     uint16_t sAddr_ = 0, uint8_t ftype_ = 0, std::string value_ = {})
         : command(command_), id(id_), reqId(reqId_), dAddr(dAddr_), sAddr(sAddr_), ftype(ftype_),
           value(std::move(value_))
     {
     }
-    uint8_t command = 0x3A;
+    uint8_t command = kWyxCmdGetVal;
     uint16_t id = 0;
     uint16_t reqId = 2;
     uint16_t dAddr = 0;

@@ -22,12 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t kGetVal = 0x3A;
-constexpr uint8_t kSetVal = 0x45;
-constexpr uint8_t kValue = 0x4D;
-constexpr uint8_t kAck = 0x22;
-constexpr uint8_t kError = 0x2B;
-
 void CloseFd(int& fd)
 {
     if (fd >= 0)
@@ -45,7 +39,7 @@ TSimRequest RequestFrom(TWYXPacket& packet)
     r.reqId = packet.GetReqID();
     r.dAddr = packet.GetDAddr();
     r.sAddr = packet.GetSAddr();
-    if (r.command == kSetVal || r.command == kValue) {
+    if (r.command == kWyxCmdSetVal || r.command == kWyxCmdValue) {
         r.id = packet.GetParameter()->GetID();
         r.value = packet.GetParameter()->GetValueBytes();
     } else {
@@ -362,8 +356,8 @@ void TSimNetwork::Handle(const TSimRequest& request)
         return;
     if (!target) {
         TSimModem* attached = FindModem(attached_);
-        if (noRouteError_ && attached && (request.command == kGetVal || request.command == kSetVal))
-            Emit(request, *attached, kError, 0, {}, kErrorNoRoute, attached->config.replyDelayMs, replies);
+        if (noRouteError_ && attached && (request.command == kWyxCmdGetVal || request.command == kWyxCmdSetVal))
+            Emit(request, *attached, kWyxCmdError, 0, {}, kErrorNoRoute, attached->config.replyDelayMs, replies);
     } else {
         Answer(request, *target, replies);
     }
@@ -374,36 +368,36 @@ void TSimNetwork::Handle(const TSimRequest& request)
 void TSimNetwork::Answer(const TSimRequest& request, TSimModem& modem, std::vector<TSimReply>& replies)
 {
     const TSimModemConfig& config = modem.config;
-    if (config.silent || (request.command != kGetVal && request.command != kSetVal))
+    if (config.silent || (request.command != kWyxCmdGetVal && request.command != kWyxCmdSetVal))
         return;
     if (config.ack == TSimAckMode::Always || (config.ack == TSimAckMode::WaitOnly && request.ftype != 0))
-        Emit(request, modem, kAck, 0, {}, 0, config.ackDelayMs, replies);
+        Emit(request, modem, kWyxCmdAck, 0, {}, 0, config.ackDelayMs, replies);
 
     const int delay = config.replyDelayMs;
-    if (request.command == kSetVal && request.id == kIdSetAnswer && MeasureLink(request, modem, replies))
+    if (request.command == kWyxCmdSetVal && request.id == kIdSetAnswer && MeasureLink(request, modem, replies))
         return;
-    if (request.command == kSetVal && request.id == kAllValuesId) {
-        Emit(request, modem, kValue, kAllValuesId, request.value, 0, delay, replies);
+    if (request.command == kWyxCmdSetVal && request.id == kIdAllValues) {
+        Emit(request, modem, kWyxCmdValue, kIdAllValues, request.value, 0, delay, replies);
         int at = delay;
         for (const auto& [id, value] : modem.values) {
-            if (id == kAllValuesId || id == kListEndId)
+            if (id == kIdAllValues || id == kIdListEnd)
                 continue;
             at += config.streamGapMs;
-            Emit(request, modem, kValue, id, value, 0, at, replies);
+            Emit(request, modem, kWyxCmdValue, id, value, 0, at, replies);
         }
-        const auto end = modem.values.find(kListEndId);
-        Emit(request, modem, kValue, kListEndId, end == modem.values.end() ? std::string() : end->second, 0,
+        const auto end = modem.values.find(kIdListEnd);
+        Emit(request, modem, kWyxCmdValue, kIdListEnd, end == modem.values.end() ? std::string() : end->second, 0,
              at + config.streamGapMs, replies);
         return;
     }
     const auto stored = modem.values.find(request.id);
     if (stored == modem.values.end()) {
-        Emit(request, modem, kError, 0, {}, kErrorUnsupportedId, delay, replies);
+        Emit(request, modem, kWyxCmdError, 0, {}, kErrorUnsupportedId, delay, replies);
         return;
     }
-    if (request.command == kSetVal)
+    if (request.command == kWyxCmdSetVal)
         stored->second = request.value;
-    Emit(request, modem, kValue, request.id, stored->second, 0, delay, replies);
+    Emit(request, modem, kWyxCmdValue, request.id, stored->second, 0, delay, replies);
 }
 
 void TSimNetwork::Emit(const TSimRequest& request, const TSimModem& modem, uint8_t command, uint16_t id,
@@ -424,11 +418,11 @@ void TSimNetwork::Emit(const TSimRequest& request, const TSimModem& modem, uint8
     packet.SetDAddr(request.sAddr);
     packet.SetSAddr(fault.sourceAddress.value_or(config.sourceAddress.value_or(modem.address)));
     packet.FType = request.ftype;
-    if (command == kAck) {
+    if (command == kWyxCmdAck) {
         packet.SetAckKind(config.ackKind);
-    } else if (command == kError) {
+    } else if (command == kWyxCmdError) {
         packet.SetErrorCode(errorCode);
-    } else if (command == kValue) {
+    } else if (command == kWyxCmdValue) {
         packet.SetID(id);
         packet.GetParameter()->SetValueBytes(value);
     }
@@ -487,10 +481,10 @@ bool TSimNetwork::MeasureLink(const TSimRequest& request, TSimModem& modem, std:
                                                    static_cast<uint8_t>(request.value[1]));
     const auto link = links_.find({modem.address, partner});
     if (link == links_.end()) {
-        Emit(request, modem, kError, 0, {}, kErrorNoRoute, modem.config.replyDelayMs, replies);
+        Emit(request, modem, kWyxCmdError, 0, {}, kErrorNoRoute, modem.config.replyDelayMs, replies);
         return true;
     }
-    Emit(request, modem, kValue, kIdRssi, SimUInt16(partner) + SimUInt8(static_cast<uint8_t>(link->second)), 0,
+    Emit(request, modem, kWyxCmdValue, kIdRssi, SimUInt16(partner) + SimUInt8(static_cast<uint8_t>(link->second)), 0,
          modem.config.replyDelayMs, replies);
     return true;
 }

@@ -24,10 +24,6 @@ class TWYXProtocol;
 
 namespace wyx::sim {
 
-// WYX IDs with a meaning of their own to the modems.
-constexpr uint16_t kAllValuesId = 7187;  // 1.3091: SETVAL of it starts the all-values stream
-constexpr uint16_t kListEndId = 4095;    // 0.4095: the last VALUE of the stream
-
 // WYX error codes the modems answer with.
 constexpr uint16_t kErrorNoRoute = 3;
 constexpr uint16_t kErrorUnsupportedId = 4;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/WYXIds.h"
+#include "protocol/WYXPacket.h"
 #include "platform/Convert.h"
 
 namespace wyx::sim {
@@ -289,7 +290,7 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
 
 std::string DescribeRequest(const TSimRequest& r)
 {
-    const char* name = r.command == 0x3A ? "GETVAL" : r.command == 0x45 ? "SETVAL" : "OTHER";
+    const char* name = r.command == kWyxCmdGetVal ? "GETVAL" : r.command == kWyxCmdSetVal ? "SETVAL" : "OTHER";
     char line[160];
     std::snprintf(line, sizeof line, "%s ReqID:%04X DAddr:%04X SAddr:%04X FType:%s ID:%s value bytes:%zu", name,
                   r.reqId, r.dAddr, r.sAddr, r.ftype ? "WAIT" : "IMMEDIATE", WyxIdToString(r.id).c_str(),

@@ -29,12 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint16_t kModelId = 0x1304;       // 1.772
-constexpr uint16_t kFirmwareId = 0x128A;    // 1.650
-constexpr uint16_t kSerialId = 0x928C;      // 9.652
-constexpr uint16_t kVqSerialId = 0x97A8;    // 9.1960
-constexpr uint16_t kCountId = 0x0001;       // 0.1
-constexpr uint16_t kCommonId = 0x1309;      // 1.777, UINT16
 constexpr uint16_t kRemote = 7;
 
 bool WaitForPort(uint16_t port)
@@ -75,14 +69,14 @@ protected:
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         port_ = wyx::sim::FreeLoopbackPort();
 
-        sim_.SetValue(1, kModelId, "ZORVAMAX VQ");
-        sim_.SetValue(1, kFirmwareId, "5.1.1.0");
-        sim_.SetValue(1, kVqSerialId, "SN-ATTACHED");
-        sim_.SetValue(kRemote, kModelId, "ZORVALINK M4Q WYX");
-        sim_.SetValue(kRemote, kFirmwareId, "2.3.4.5");
-        sim_.SetValue(kRemote, kSerialId, "SN-SEVEN");
-        sim_.SetValue(kRemote, kCountId, sim::SimUInt16(4));
-        sim_.SetValue(kRemote, kCommonId, sim::SimUInt16(10));
+        sim_.SetValue(1, kIdModel, "ZORVAMAX VQ");
+        sim_.SetValue(1, kIdFirmware, "5.1.1.0");
+        sim_.SetValue(1, kIdVqSerialNumber, "SN-ATTACHED");
+        sim_.SetValue(kRemote, kIdModel, "ZORVALINK M4Q WYX");
+        sim_.SetValue(kRemote, kIdFirmware, "2.3.4.5");
+        sim_.SetValue(kRemote, kIdSerialNumber, "SN-SEVEN");
+        sim_.SetValue(kRemote, kIdValueCount, sim::SimUInt16(4));
+        sim_.SetValue(kRemote, kIdMasterAddress, sim::SimUInt16(10));
 
         const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
         fs::create_directories(folder);
@@ -134,12 +128,12 @@ TEST_F(CommClient, ReadsSerialNumberModelAndFirmwareHereAndAtAnotherAddress)
         auto comm = Module(k.mode);
         TWYXOperations ops(comm.get());
         EXPECT_EQ(comm->GetTransportKind(), k.mode);
-        EXPECT_EQ(ops.GetSerialNumberID(), kVqSerialId);
-        EXPECT_EQ(ops.GetSerialNumber(), TWYXValue(kVqSerialId, "SN-ATTACHED"));
-        EXPECT_EQ(ops.GetValue(0, kModelId).Value, "ZORVAMAX VQ");
-        EXPECT_EQ(ops.GetValue(kRemote, kModelId).Value, "ZORVALINK M4Q WYX");
-        EXPECT_EQ(ops.GetValue(kRemote, kFirmwareId).Value, "2.3.4.5");
-        EXPECT_EQ(ops.GetValue(kRemote, kSerialId).Value, "SN-SEVEN");
+        EXPECT_EQ(ops.GetSerialNumberID(), kIdVqSerialNumber);
+        EXPECT_EQ(ops.GetSerialNumber(), TWYXValue(kIdVqSerialNumber, "SN-ATTACHED"));
+        EXPECT_EQ(ops.GetValue(0, kIdModel).Value, "ZORVAMAX VQ");
+        EXPECT_EQ(ops.GetValue(kRemote, kIdModel).Value, "ZORVALINK M4Q WYX");
+        EXPECT_EQ(ops.GetValue(kRemote, kIdFirmware).Value, "2.3.4.5");
+        EXPECT_EQ(ops.GetValue(kRemote, kIdSerialNumber).Value, "SN-SEVEN");
     }
     // The remote requests carried the destination and our own source address.
     bool sawRemote = false;
@@ -160,11 +154,11 @@ TEST_F(CommClient, SetsAValueAndReadsItBack)
         auto comm = Module(k.mode);
         TWYXOperations ops(comm.get());
         const std::string value = std::to_string(++n);
-        EXPECT_EQ(comm->SetValue(kRemote, kCommonId, value), value);
-        EXPECT_EQ(ops.GetValue(kRemote, kCommonId).Value, value);
-        EXPECT_EQ(sim_.GetValue(kRemote, kCommonId), sim::SimUInt16(static_cast<uint16_t>(n)));
-        EXPECT_TRUE(comm->SetValueAndVerify(kRemote, kCommonId, "33"));
-        EXPECT_FALSE(comm->SetValueAndVerify(kRemote, kCommonId, "034"));  // echoed as 34
+        EXPECT_EQ(comm->SetValue(kRemote, kIdMasterAddress, value), value);
+        EXPECT_EQ(ops.GetValue(kRemote, kIdMasterAddress).Value, value);
+        EXPECT_EQ(sim_.GetValue(kRemote, kIdMasterAddress), sim::SimUInt16(static_cast<uint16_t>(n)));
+        EXPECT_TRUE(comm->SetValueAndVerify(kRemote, kIdMasterAddress, "33"));
+        EXPECT_FALSE(comm->SetValueAndVerify(kRemote, kIdMasterAddress, "034"));  // echoed as 34
     }
 }
 
@@ -180,17 +174,17 @@ TEST_F(CommClient, GetsAllValuesOfAModem)
         const TdWYXValues all = ops.GetAllValues(kRemote, progress, count);
         EXPECT_EQ(count, 4);
         ASSERT_FALSE(all.empty());
-        EXPECT_EQ(all.back().ID, 4095);
+        EXPECT_EQ(all.back().ID, kIdListEnd);
         auto has = [&all](uint16_t id, const std::string& v) {
             for (const TWYXValue& x : all)
                 if (x.ID == id && x.Value == v)
                     return true;
             return false;
         };
-        EXPECT_TRUE(has(kModelId, "ZORVALINK M4Q WYX"));
-        EXPECT_TRUE(has(kFirmwareId, "2.3.4.5"));
-        EXPECT_TRUE(has(kSerialId, "SN-SEVEN"));
-        EXPECT_TRUE(has(kCommonId, "10"));
+        EXPECT_TRUE(has(kIdModel, "ZORVALINK M4Q WYX"));
+        EXPECT_TRUE(has(kIdFirmware, "2.3.4.5"));
+        EXPECT_TRUE(has(kIdSerialNumber, "SN-SEVEN"));
+        EXPECT_TRUE(has(kIdMasterAddress, "10"));
     }
 }
 
@@ -204,7 +198,7 @@ TEST_F(CommClient, SilentModemGivesTheTransportsException)
         auto comm = Module(ccmRaw);
         TWYXOperations ops(comm.get());
         try {
-            ops.GetValue(kRemote, kModelId);
+            ops.GetValue(kRemote, kIdModel);
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
             EXPECT_STREQ(e.what(), "Timeout");
@@ -215,14 +209,14 @@ TEST_F(CommClient, SilentModemGivesTheTransportsException)
         auto comm = Module(ccmText);
         TWYXOperations ops(comm.get());
         try {
-            ops.GetValue(kRemote, kModelId);
+            ops.GetValue(kRemote, kIdModel);
             ADD_FAILURE() << "no exception";
         } catch (const ErrorResponseException& e) {
             EXPECT_EQ(std::string(e.what()).rfind(kErrorResponseText + std::string("error"), 0), 0u) << e.what();
         }
         TWYXDummyProgress progress;
-        const TdWYXValues values = ops.GetValues(kRemote, {TWYXValue(kModelId, ""), TWYXValue(kSerialId, "")}, progress);
-        EXPECT_EQ(values, (TdWYXValues{TWYXValue(kModelId, "[unsupported]"), TWYXValue(kSerialId, "[unsupported]")}));
+        const TdWYXValues values = ops.GetValues(kRemote, {TWYXValue(kIdModel, ""), TWYXValue(kIdSerialNumber, "")}, progress);
+        EXPECT_EQ(values, (TdWYXValues{TWYXValue(kIdModel, "[unsupported]"), TWYXValue(kIdSerialNumber, "[unsupported]")}));
     }
 }
 
@@ -233,12 +227,12 @@ TEST_F(CommClient, TextValueCannotInjectASecondCommand)
     TWYXOperations ops(comm.get());
     const size_t before = sim_.RequestCount();
     for (const char* value : {"1\r\nwyx set -d7 -s1 1.777 \"99\"", "1\" -d0 \"", "a\nb"}) {
-        EXPECT_THROW(comm->SetValue(kRemote, kCommonId, value), Exception) << value;
-        EXPECT_THROW(comm->SendValue(kRemote, kCommonId, value), Exception) << value;
+        EXPECT_THROW(comm->SetValue(kRemote, kIdMasterAddress, value), Exception) << value;
+        EXPECT_THROW(comm->SendValue(kRemote, kIdMasterAddress, value), Exception) << value;
     }
     EXPECT_EQ(sim_.RequestCount(), before);
-    EXPECT_EQ(sim_.GetValue(kRemote, kCommonId), sim::SimUInt16(10));
-    EXPECT_EQ(ops.GetValue(kRemote, kCommonId).Value, "10");  // the session still works
+    EXPECT_EQ(sim_.GetValue(kRemote, kIdMasterAddress), sim::SimUInt16(10));
+    EXPECT_EQ(ops.GetValue(kRemote, kIdMasterAddress).Value, "10");  // the session still works
 }
 
 TEST_F(CommClient, ValueThatDoesNotConvertIsRefusedBeforeSendingInBothModes)
@@ -352,7 +346,7 @@ TEST_F(CommClient, LocalConnectionStartsTheServerWhenNoneRuns)
         serverPid_ = comm.StartedServerPid;
         EXPECT_GT(serverPid_, 0);
         EXPECT_TRUE(IsProcessRunning(name));
-        EXPECT_EQ(ops.GetValue(kRemote, kModelId).Value, "ZORVALINK M4Q WYX");
+        EXPECT_EQ(ops.GetValue(kRemote, kIdModel).Value, "ZORVALINK M4Q WYX");
     }
     EXPECT_FALSE(comm.IsConnected());
     EXPECT_EQ(comm.CommandMode, ccmText);

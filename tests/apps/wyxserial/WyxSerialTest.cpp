@@ -20,6 +20,7 @@
 #include "SimClient.h"
 #include "SimNetwork.h"
 #include "foundation/WYXIds.h"
+#include "foundation/WellKnownIds.h"
 #include "protocol/WYXPacket.h"
 #include "protocol/WYXProtocol.h"
 
@@ -32,9 +33,6 @@ namespace {
 const char* const kGreeting =
     "Server ready. Type \"help\" or \"?\" for help. \r\nTELNET control codes must be disabled. (Set terminal type "
     "to 'raw')\r\n> ";
-
-constexpr uint16_t kFirmwareId = 0x1000 | 650;  // 1.650
-constexpr uint16_t kModemNameId = 0x1000 | 769;  // 1.769 "Modem Name"
 
 // The local addresses (IPv4, as the kernel lists them in hex) of the sockets listening on port.
 std::vector<std::string> ListeningAddresses(uint16_t port)
@@ -72,7 +70,7 @@ std::vector<std::unique_ptr<TWYXPacket>> ReadPackets(TClient& client, size_t cou
         while (reassembler.GetPacketCount() > 0)
             packets.push_back(reassembler.GetPacket(timedOut));
         if (untilListEnd && !packets.empty() && packets.back()->GetParameter() &&
-            packets.back()->GetParameter()->GetID() == 4095)
+            packets.back()->GetParameter()->GetID() == kIdListEnd)
             break;
     }
     return packets;
@@ -82,8 +80,8 @@ class WyxSerial : public ::testing::Test {
 protected:
     void Start(const std::string& extraSettings = "", const std::string& extraPort = "")
     {
-        sim_.SetValue(1, kFirmwareId, "FW 4.2");
-        sim_.SetValue(1, kModemNameId, "Modem one");
+        sim_.SetValue(1, kIdFirmware, "FW 4.2");
+        sim_.SetValue(1, kIdModemName, "Modem one");
         const std::string ini = "[Settings]\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n" + extraSettings +
                                 "[COM1]\r\nDevice=" + sim_.SlavePath() + "\r\n" + extraPort;
         server_ = std::make_unique<TServerProcess>(dir_.Path(), ini);
@@ -115,7 +113,7 @@ TEST_F(WyxSerial, CommandDialogueOpensAndTalksToTheModem)
     EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
     EXPECT_EQ(client->Command("wyx get \"modem name\""), "value Modem one\r\n");
     EXPECT_EQ(client->Command("wyx set \"Modem Name\" \"New modem 5\""), "value New modem 5\r\n");
-    EXPECT_EQ(sim_.GetValue(1, kModemNameId).value_or(""), "New modem 5");
+    EXPECT_EQ(sim_.GetValue(1, kIdModemName).value_or(""), "New modem 5");
 
     const std::string all = client->Command("wyx getall");
     EXPECT_NE(all.find("1.650 FW 4.2\r\n"), std::string::npos) << all;
@@ -177,10 +175,10 @@ TEST_F(WyxSerial, RawModeCarriesPacketsBothWays)
     EXPECT_EQ(client->ReadUntil("\r\n"), "RAW\r\n");
 
     // A request sent in two pieces is forwarded once; two back to back are both answered.
-    const std::string get = sim::BuildRequest({0x3A, kFirmwareId, 40});
+    const std::string get = sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 40});
     client->Send(get.substr(0, 5));
     std::this_thread::sleep_for(50ms);
-    client->Send(get.substr(5) + sim::BuildRequest({0x3A, kModemNameId, 42}));
+    client->Send(get.substr(5) + sim::BuildRequest({kWyxCmdGetVal, kIdModemName, 42}));
     auto answers = ReadPackets(*client, 2, 10s);
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0]->GetReqID(), 41);
@@ -191,14 +189,14 @@ TEST_F(WyxSerial, RawModeCarriesPacketsBothWays)
     EXPECT_EQ(sim_.RequestCount(), 2u);
 
     // The all-values trigger: every VALUE up to 0.4095 is relayed.
-    client->Send(sim::BuildRequest({0x45, 7187, 44}));
+    client->Send(sim::BuildRequest({kWyxCmdSetVal, kIdAllValues, 44}));
     answers = ReadPackets(*client, 1000, 10s, true);
     ASSERT_FALSE(answers.empty());
-    EXPECT_EQ(answers.back()->GetParameter()->GetID(), 4095);
+    EXPECT_EQ(answers.back()->GetParameter()->GetID(), kIdListEnd);
     bool sawFirmware = false;
     for (const auto& answer : answers) {
         EXPECT_EQ(answer->GetReqID(), 45);
-        sawFirmware = sawFirmware || answer->GetParameter()->GetID() == kFirmwareId;
+        sawFirmware = sawFirmware || answer->GetParameter()->GetID() == kIdFirmware;
     }
     EXPECT_TRUE(sawFirmware);
 }
@@ -215,7 +213,7 @@ TEST_F(WyxSerial, RawIpPortServesPacketsAndFailingPortIsSkipped)
     EXPECT_EQ(ListeningAddresses(rawPort), loopback);
     TClient raw(rawPort);
     ASSERT_TRUE(raw.Connected());
-    raw.Send(sim::BuildRequest({0x3A, kFirmwareId, 100}));
+    raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 100}));
     auto answers = ReadPackets(raw, 1, 10s);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0]->GetReqID(), 101);
@@ -286,7 +284,7 @@ TEST_F(WyxSerial, SoakEightClientsOnOnePort)
     constexpr int kClients = 8;
     constexpr int kExchanges = 200;
     for (int i = 0; i < kClients; ++i)
-        sim_.SetValue(static_cast<uint16_t>(10 + i), kModemNameId, "client " + std::to_string(i));
+        sim_.SetValue(static_cast<uint16_t>(10 + i), kIdModemName, "client " + std::to_string(i));
     std::atomic_int wrong{0};
     std::atomic_int done{0};
     std::vector<std::thread> threads;
@@ -322,11 +320,11 @@ TEST_F(WyxSerial, AnswerOfAnotherRequestNeverEndsAnExchange)
     // answer to someone else), then the real answer; for the modem name only the stray one.
     sim_.SetRequestHandler([](const sim::TSimRequest& request, sim::TSimModem*, std::vector<sim::TSimReply>& replies) {
         const uint16_t stray = static_cast<uint16_t>(request.reqId + 3);
-        if (request.command != 0x3A)
+        if (request.command != kWyxCmdGetVal)
             return false;
-        replies.push_back({sim::BuildRequest({0x4D, request.id, stray, 0, 1, 0, "stale"}), 0});
-        if (request.id == kFirmwareId)
-            replies.push_back({sim::BuildRequest({0x4D, request.id, static_cast<uint16_t>(request.reqId + 1), 0, 1,
+        replies.push_back({sim::BuildRequest({kWyxCmdValue, request.id, stray, 0, 1, 0, "stale"}), 0});
+        if (request.id == kIdFirmware)
+            replies.push_back({sim::BuildRequest({kWyxCmdValue, request.id, static_cast<uint16_t>(request.reqId + 1), 0, 1,
                                                   0, "FW 4.2"}),
                                30});
         return true;
@@ -339,7 +337,7 @@ TEST_F(WyxSerial, AnswerOfAnotherRequestNeverEndsAnExchange)
 
     client->SendLine("mode raw");
     ASSERT_EQ(client->ReadUntil("\r\n"), "RAW\r\n");
-    client->Send(sim::BuildRequest({0x3A, kFirmwareId, 60}));
+    client->Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 60}));
     auto answers = ReadPackets(*client, 2, 1s);
     ASSERT_EQ(answers.size(), 1u) << "only the answer to the request is relayed";
     EXPECT_EQ(answers[0]->GetReqID(), 61);

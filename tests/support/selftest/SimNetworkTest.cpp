@@ -21,18 +21,14 @@ const bool kKeepRunningWithoutIdFile = [] {
     return true;
 }();
 
-constexpr uint8_t kGetVal = 0x3A, kSetVal = 0x45, kValue = 0x4D, kAck = 0x22, kError = 0x2B;
-constexpr uint16_t kNameId = 0x128A;  // 1.650
-constexpr uint16_t kPowerId = 0x1100; // 1.256
-
 class SimNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         net.AddModem(5);
-        net.SetValue(1, kNameId, "Master");
-        net.SetValue(5, kNameId, "New modem 5");
-        net.SetValue(5, kPowerId, SimUInt8(1));
+        net.SetValue(1, kIdModemName, "Master");
+        net.SetValue(5, kIdModemName, "New modem 5");
+        net.SetValue(5, kIdFrequency, SimUInt8(1));
     }
 
     std::unique_ptr<TWYXPacket> Exchange(const TSimRequestSpec& spec, std::chrono::milliseconds wait = 3s)
@@ -56,11 +52,11 @@ TEST_F(SimNetworkTest, AnswersRequestsByAddressAndId)
         std::string value;
     };
     const Case cases[] = {
-        {"GETVAL of a stored value", {kGetVal, kNameId, 10, 5, 1}, kValue, 5, 0, "New modem 5"},
-        {"address 0 is the attached modem", {kGetVal, kNameId, 12, 0, 0}, kValue, 1, 0, "Master"},
-        {"unknown ID", {kGetVal, 0x1FFF, 14, 5, 1}, kError, 5, 4, ""},
-        {"SETVAL echoes the new value", {kSetVal, kNameId, 16, 5, 1, 0, "Renamed"}, kValue, 5, 0, "Renamed"},
-        {"SETVAL of an unknown ID", {kSetVal, 0x1FFF, 18, 5, 1, 0, "x"}, kError, 5, 4, ""},
+        {"GETVAL of a stored value", {kWyxCmdGetVal, kIdModemName, 10, 5, 1}, kWyxCmdValue, 5, 0, "New modem 5"},
+        {"address 0 is the attached modem", {kWyxCmdGetVal, kIdModemName, 12, 0, 0}, kWyxCmdValue, 1, 0, "Master"},
+        {"unknown ID", {kWyxCmdGetVal, 0x1FFF, 14, 5, 1}, kWyxCmdError, 5, 4, ""},
+        {"SETVAL echoes the new value", {kWyxCmdSetVal, kIdModemName, 16, 5, 1, 0, "Renamed"}, kWyxCmdValue, 5, 0, "Renamed"},
+        {"SETVAL of an unknown ID", {kWyxCmdSetVal, 0x1FFF, 18, 5, 1, 0, "x"}, kWyxCmdError, 5, 4, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,29 +66,29 @@ TEST_F(SimNetworkTest, AnswersRequestsByAddressAndId)
         EXPECT_EQ(reply->GetReqID(), c.request.reqId + 1);
         EXPECT_EQ(reply->GetSAddr(), c.source);
         EXPECT_EQ(reply->GetDAddr(), c.request.sAddr);
-        if (c.command == kValue) {
+        if (c.command == kWyxCmdValue) {
             EXPECT_EQ(reply->GetParameter()->GetID(), c.request.id);
             EXPECT_EQ(reply->GetParameter()->GetValueBytes(), c.value);
         } else {
             EXPECT_EQ(reply->GetErrorCode(), c.errorCode);
         }
     }
-    EXPECT_EQ(net.GetValue(5, kNameId), "Renamed");
+    EXPECT_EQ(net.GetValue(5, kIdModemName), "Renamed");
     EXPECT_FALSE(net.GetValue(5, 0x1FFF));
 }
 
 TEST_F(SimNetworkTest, RecordsEveryRequest)
 {
-    ASSERT_TRUE(Exchange({kGetVal, kNameId, 40, 5, 1, 1}));
+    ASSERT_TRUE(Exchange({kWyxCmdGetVal, kIdModemName, 40, 5, 1, 1}));
     line.Write(std::string("\x41\x42", 2));  // garbage is not a request
-    ASSERT_TRUE(Exchange({kSetVal, kPowerId, 42, 5, 1, 0, SimUInt8(0)}));
+    ASSERT_TRUE(Exchange({kWyxCmdSetVal, kIdFrequency, 42, 5, 1, 0, SimUInt8(0)}));
     const auto requests = net.Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].command, kGetVal);
-    EXPECT_EQ(requests[0].id, kNameId);
+    EXPECT_EQ(requests[0].command, kWyxCmdGetVal);
+    EXPECT_EQ(requests[0].id, kIdModemName);
     EXPECT_EQ(requests[0].ftype, 1);
-    EXPECT_EQ(requests[0].bytes, BuildRequest({kGetVal, kNameId, 40, 5, 1, 1}));
-    EXPECT_EQ(requests[1].command, kSetVal);
+    EXPECT_EQ(requests[0].bytes, BuildRequest({kWyxCmdGetVal, kIdModemName, 40, 5, 1, 1}));
+    EXPECT_EQ(requests[1].command, kWyxCmdSetVal);
     EXPECT_EQ(requests[1].reqId, 42);
     EXPECT_EQ(requests[1].value, SimUInt8(0));
 }
@@ -113,16 +109,16 @@ TEST_F(SimNetworkTest, AckFollowsTheModeAndTheWaitFlag)
         config.ack = c.mode;
         config.ackKind = 2;
         net.Configure(5, config);
-        auto first = Exchange({kGetVal, kNameId, reqId, 5, 1, c.ftype});
+        auto first = Exchange({kWyxCmdGetVal, kIdModemName, reqId, 5, 1, c.ftype});
         ASSERT_TRUE(first);
         if (c.ack) {
-            EXPECT_EQ(first->GetCommand(), kAck);
+            EXPECT_EQ(first->GetCommand(), kWyxCmdAck);
             EXPECT_EQ(first->GetAckKind(), 2);
             EXPECT_EQ(first->GetReqID(), reqId + 1);
             first = line.ReadPacket(3s);
             ASSERT_TRUE(first);
         }
-        EXPECT_EQ(first->GetCommand(), kValue);
+        EXPECT_EQ(first->GetCommand(), kWyxCmdValue);
         EXPECT_FALSE(line.ReadPacket(50ms));
         reqId += 2;
     }
@@ -130,29 +126,29 @@ TEST_F(SimNetworkTest, AckFollowsTheModeAndTheWaitFlag)
 
 TEST_F(SimNetworkTest, AllValuesStreamEndsWithListEnd)
 {
-    net.SetValue(5, kListEndId, SimUInt8(0));
-    auto first = Exchange({kSetVal, kAllValuesId, 60, 5, 1, 0, SimUInt8(1)});
+    net.SetValue(5, kIdListEnd, SimUInt8(0));
+    auto first = Exchange({kWyxCmdSetVal, kIdAllValues, 60, 5, 1, 0, SimUInt8(1)});
     ASSERT_TRUE(first);
     std::vector<uint16_t> ids{first->GetParameter()->GetID()};
     EXPECT_EQ(first->GetParameter()->GetValueBytes(), SimUInt8(1));
-    while (ids.back() != kListEndId) {
+    while (ids.back() != kIdListEnd) {
         auto next = line.ReadPacket(3s);
         ASSERT_TRUE(next);
-        EXPECT_EQ(next->GetCommand(), kValue);
+        EXPECT_EQ(next->GetCommand(), kWyxCmdValue);
         EXPECT_EQ(next->GetReqID(), 61);
         ids.push_back(next->GetParameter()->GetID());
     }
-    EXPECT_EQ(ids, (std::vector<uint16_t>{kAllValuesId, kPowerId, kNameId, kListEndId}));
-    EXPECT_FALSE(net.GetValue(5, kAllValuesId));  // the trigger is not stored
+    EXPECT_EQ(ids, (std::vector<uint16_t>{kIdAllValues, kIdFrequency, kIdModemName, kIdListEnd}));
+    EXPECT_FALSE(net.GetValue(5, kIdAllValues));  // the trigger is not stored
 }
 
 TEST_F(SimNetworkTest, MissingModemIsSilentOrAnswersNoRoute)
 {
-    EXPECT_FALSE(Exchange({kGetVal, kNameId, 70, 9, 1}, 300ms));
+    EXPECT_FALSE(Exchange({kWyxCmdGetVal, kIdModemName, 70, 9, 1}, 300ms));
     net.SetNoRouteError(true);
-    auto reply = Exchange({kGetVal, kNameId, 72, 9, 1});
+    auto reply = Exchange({kWyxCmdGetVal, kIdModemName, 72, 9, 1});
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->GetCommand(), kError);
+    EXPECT_EQ(reply->GetCommand(), kWyxCmdError);
     EXPECT_EQ(reply->GetErrorCode(), kErrorNoRoute);
     EXPECT_EQ(reply->GetSAddr(), 1);
 }
@@ -172,14 +168,14 @@ TEST_F(SimNetworkTest, MeasuresLinksAnswersAnycastAndCombinedDiagnostics)
         std::string value;
     };
     const Case cases[] = {
-        {"link measured from either end", {kSetVal, kIdSetAnswer, 200, 5, 1, 0, SimUInt16(12)}, kValue, 5,
+        {"link measured from either end", {kWyxCmdSetVal, kIdSetAnswer, 200, 5, 1, 0, SimUInt16(12)}, kWyxCmdValue, 5,
          kIdRssi, SimUInt16(12) + SimUInt8(static_cast<uint8_t>(-75))},
-        {"the other end", {kSetVal, kIdSetAnswer, 202, 12, 1, 0, SimUInt16(5)}, kValue, 12, kIdRssi,
+        {"the other end", {kWyxCmdSetVal, kIdSetAnswer, 202, 12, 1, 0, SimUInt16(5)}, kWyxCmdValue, 12, kIdRssi,
          SimUInt16(5) + SimUInt8(static_cast<uint8_t>(-75))},
-        {"no link: no route", {kSetVal, kIdSetAnswer, 204, 5, 1, 0, SimUInt16(1)}, kError, 5, kErrorNoRoute, ""},
-        {"anycast answered by its responder", {kGetVal, kNameId, 206, kWyxAnycastAddress, 1}, kError, 12,
+        {"no link: no route", {kWyxCmdSetVal, kIdSetAnswer, 204, 5, 1, 0, SimUInt16(1)}, kWyxCmdError, 5, kErrorNoRoute, ""},
+        {"anycast answered by its responder", {kWyxCmdGetVal, kIdModemName, 206, kWyxAnycastAddress, 1}, kWyxCmdError, 12,
          kErrorUnsupportedId, ""},
-        {"combined diagnostics", {kGetVal, kIdRadioStatus, 208, 12, 1}, kValue, 12, kIdRadioStatus,
+        {"combined diagnostics", {kWyxCmdGetVal, kIdRadioStatus, 208, 12, 1}, kWyxCmdValue, 12, kIdRadioStatus,
          std::string("\xBA\x9B\x00\x7D\x00\x23\x01\xF4", 8)},
     };
     for (const Case& c : cases) {
@@ -188,34 +184,34 @@ TEST_F(SimNetworkTest, MeasuresLinksAnswersAnycastAndCombinedDiagnostics)
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->GetCommand(), c.command);
         EXPECT_EQ(reply->GetSAddr(), c.source);
-        if (c.command == kValue) {
+        if (c.command == kWyxCmdValue) {
             EXPECT_EQ(reply->GetParameter()->GetID(), c.id);
             EXPECT_EQ(reply->GetParameter()->GetValueBytes(), c.value);
         } else {
             EXPECT_EQ(reply->GetErrorCode(), c.id);
         }
     }
-    net.SetValue(12, kNameId, "Twelve");
-    auto named = Exchange({kGetVal, kNameId, 210, kWyxAnycastAddress, 1});
+    net.SetValue(12, kIdModemName, "Twelve");
+    auto named = Exchange({kWyxCmdGetVal, kIdModemName, 210, kWyxAnycastAddress, 1});
     ASSERT_TRUE(named);
     EXPECT_EQ(named->GetSAddr(), 12);
     EXPECT_EQ(named->GetParameter()->GetValueBytes(), "Twelve");
     net.RemoveLink(12, 5);
-    auto broken = Exchange({kSetVal, kIdSetAnswer, 212, 5, 1, 0, SimUInt16(12)});
+    auto broken = Exchange({kWyxCmdSetVal, kIdSetAnswer, 212, 5, 1, 0, SimUInt16(12)});
     ASSERT_TRUE(broken);
-    EXPECT_EQ(broken->GetCommand(), kError);
+    EXPECT_EQ(broken->GetCommand(), kWyxCmdError);
 }
 
 TEST_F(SimNetworkTest, SilenceStillRecords)
 {
     net.SetSilent(true);
-    EXPECT_FALSE(Exchange({kGetVal, kNameId, 80, 5, 1}, 300ms));
+    EXPECT_FALSE(Exchange({kWyxCmdGetVal, kIdModemName, 80, 5, 1}, 300ms));
     net.SetSilent(false);
     TSimModemConfig quiet;
     quiet.silent = true;
     net.Configure(5, quiet);
-    EXPECT_FALSE(Exchange({kGetVal, kNameId, 82, 5, 1}, 300ms));
-    EXPECT_TRUE(Exchange({kGetVal, kNameId, 84, 1, 2}));
+    EXPECT_FALSE(Exchange({kWyxCmdGetVal, kIdModemName, 82, 5, 1}, 300ms));
+    EXPECT_TRUE(Exchange({kWyxCmdGetVal, kIdModemName, 84, 1, 2}));
     EXPECT_EQ(net.RequestCount(), 3u);
 }
 
@@ -224,8 +220,8 @@ TEST_F(SimNetworkTest, FaultsChangeTheNextAnswers)
     TSimFault damaged;
     damaged.damageCrc = true;
     net.InjectFault(damaged);
-    line.Write(BuildRequest({kGetVal, kNameId, 90, 5, 1}));
-    const size_t size = BuildRequest({kValue, kNameId, 91, 1, 5, 0, "New modem 5"}).size();
+    line.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, 90, 5, 1}));
+    const size_t size = BuildRequest({kWyxCmdValue, kIdModemName, 91, 1, 5, 0, "New modem 5"}).size();
     std::string parsed = line.ReadBytes(size, 5s);
     ASSERT_EQ(parsed.size(), size);
     TWYXPacket packet;
@@ -235,7 +231,7 @@ TEST_F(SimNetworkTest, FaultsChangeTheNextAnswers)
     garbageAndWrongSource.garbageBefore = std::string("\x41\x02\x00", 3);
     garbageAndWrongSource.sourceAddress = 77;
     net.InjectFault(garbageAndWrongSource);
-    line.Write(BuildRequest({kGetVal, kNameId, 92, 5, 1}));
+    line.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, 92, 5, 1}));
     const std::string raw = line.ReadBytes(3, 3s);
     EXPECT_EQ(raw, std::string("\x41\x02\x00", 3));
     auto reply = line.ReadPacket(3s);
@@ -245,8 +241,8 @@ TEST_F(SimNetworkTest, FaultsChangeTheNextAnswers)
     TSimFault dropped;
     dropped.drop = true;
     net.InjectFault(dropped);
-    EXPECT_FALSE(Exchange({kGetVal, kNameId, 94, 5, 1}, 300ms));
-    EXPECT_TRUE(Exchange({kGetVal, kNameId, 96, 5, 1}));
+    EXPECT_FALSE(Exchange({kWyxCmdGetVal, kIdModemName, 94, 5, 1}, 300ms));
+    EXPECT_TRUE(Exchange({kWyxCmdGetVal, kIdModemName, 96, 5, 1}));
 }
 
 TEST_F(SimNetworkTest, LateAnswerArrivesAfterTheNextRequest)
@@ -254,9 +250,9 @@ TEST_F(SimNetworkTest, LateAnswerArrivesAfterTheNextRequest)
     TSimFault late;
     late.extraDelayMs = 1500;
     net.InjectFault(late);
-    line.Write(BuildRequest({kGetVal, kNameId, 100, 5, 1}));
+    line.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, 100, 5, 1}));
     EXPECT_FALSE(line.ReadPacket(150ms));
-    auto second = Exchange({kGetVal, kPowerId, 102, 5, 1});
+    auto second = Exchange({kWyxCmdGetVal, kIdFrequency, 102, 5, 1});
     ASSERT_TRUE(second);
     EXPECT_EQ(second->GetReqID(), 103);
     auto first = line.ReadPacket(3s);
@@ -270,13 +266,13 @@ TEST_F(SimNetworkTest, RequestHandlerCanAnswerInsteadOfTheModem)
         if (request.dAddr != 7)
             return false;
         EXPECT_EQ(target, nullptr);
-        replies.push_back({BuildRequest({kValue, request.id, static_cast<uint16_t>(request.reqId + 1), 1, 7, 0, "hop"}), 0});
+        replies.push_back({BuildRequest({kWyxCmdValue, request.id, static_cast<uint16_t>(request.reqId + 1), 1, 7, 0, "hop"}), 0});
         return true;
     });
-    auto routed = Exchange({kGetVal, kNameId, 110, 7, 1});
+    auto routed = Exchange({kWyxCmdGetVal, kIdModemName, 110, 7, 1});
     ASSERT_TRUE(routed);
     EXPECT_EQ(routed->GetParameter()->GetValueBytes(), "hop");
-    EXPECT_TRUE(Exchange({kGetVal, kNameId, 112, 5, 1}));
+    EXPECT_TRUE(Exchange({kWyxCmdGetVal, kIdModemName, 112, 5, 1}));
 }
 
 TEST_F(SimNetworkTest, LinkPointsAtTheSlaveAndVanishingHangsUp)
@@ -290,7 +286,7 @@ TEST_F(SimNetworkTest, LinkPointsAtTheSlaveAndVanishingHangsUp)
     EXPECT_EQ(std::filesystem::read_symlink(link).string(), net.SlavePath());
     {
         TSimLine viaLink(link);
-        viaLink.Write(BuildRequest({kGetVal, kNameId, 120, 5, 1}));
+        viaLink.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, 120, 5, 1}));
         EXPECT_TRUE(viaLink.ReadPacket(3s));
     }
     net.Vanish();

@@ -10,6 +10,7 @@
 #include "SimClient.h"
 #include "SimOptions.h"
 #include "SimProcess.h"
+#include "foundation/WellKnownIds.h"
 #include "protocol/WYXPacket.h"
 
 namespace wyx::sim {
@@ -40,15 +41,15 @@ TEST(WyxsimProgram, ServesTheNetworkItsOptionsDescribe)
         EXPECT_EQ(std::filesystem::read_symlink(link).string(), sim.SlavePath());
 
         TSimLine line(link);
-        line.Write(BuildRequest({0x3A, 0x128A, 20, 5, 1}));
+        line.Write(BuildRequest({kWyxCmdGetVal, kIdFirmware, 20, 5, 1}));
         auto ack = line.ReadPacket(3s);
         ASSERT_TRUE(ack);
-        EXPECT_EQ(ack->GetCommand(), 0x22);
+        EXPECT_EQ(ack->GetCommand(), kWyxCmdAck);
         auto value = line.ReadPacket(3s);
         ASSERT_TRUE(value);
         EXPECT_EQ(value->GetParameter()->GetValueBytes(), "Remote");
         EXPECT_EQ(value->GetSAddr(), 9);
-        line.Write(BuildRequest({0x3A, 4096, 22, 0, 0}));
+        line.Write(BuildRequest({kWyxCmdGetVal, 4096, 22, 0, 0}));
         ASSERT_TRUE(line.ReadPacket(3s));  // the ACK
         value = line.ReadPacket(3s);
         ASSERT_TRUE(value);
@@ -83,7 +84,7 @@ TEST(WyxsimProgram, EndsCleanlyOnInterrupt)
     TSimProcess sim(kProgram, {"--silent"});
     ASSERT_FALSE(sim.SlavePath().empty());
     TSimLine line(sim.SlavePath());
-    line.Write(BuildRequest({0x3A, 0x128A, 20, 0, 0}));
+    line.Write(BuildRequest({kWyxCmdGetVal, kIdFirmware, 20, 0, 0}));
     EXPECT_FALSE(line.ReadPacket(200ms));
     EXPECT_EQ(sim.Stop(SIGINT), 0);
     EXPECT_TRUE(line.WaitForHangUp(3s));
@@ -114,7 +115,7 @@ TEST(SimOptions, ParsesValuesAndIds)
         std::string bytes;
     };
     const Case cases[] = {
-        {"5:1.650=str:New modem 5", true, 5, 0x128A, "New modem 5"},
+        {"5:1.650=str:New modem 5", true, 5, kIdFirmware, "New modem 5"},
         {"0:4095=hex:00FF", true, 0, 4095, std::string("\x00\xFF", 2)},
         {"1:2.1=u32:16909060", true, 1, 0x2001, "\x01\x02\x03\x04"},
         {"1:1.650=u8:256", false, 0, 0, ""},
