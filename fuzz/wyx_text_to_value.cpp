@@ -7,20 +7,22 @@
 #include <memory>
 #include <string>
 
+#include "foundation/WellKnownIds.h"
 #include "foundation/ZorvaWyxBase.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXParameter.h"
 
 namespace {
 
-const uint16_t kSpecialIds[] = {0x1100, 0x1037, 0x1021, 0x1039, 0x1038, 0x108A, 0x11AA, 0x7777};
+const uint16_t kSpecialIds[] = {wyx::kIdFrequency, wyx::kIdRssi, wyx::kIdVoltage, wyx::kIdAlarmBits,
+                                0x1038, wyx::kIdRadioStatus, 0x11AA, 0x7777};
 
 void Define(wyx::TZorvaWyxBase& base, uint16_t id, int type)
 {
     auto v = std::make_unique<wyx::TZorvaWyxValue>(wyx::WyxIdToString(id));
     v->SetValueType(type);
     v->SetDescription("Fuzz " + wyx::WyxIdToString(id));
-    if (id == 0x1100) {
+    if (id == wyx::kIdFrequency) {
         v->AddStaticChoice("Off", "0");
         v->AddStaticChoice("On", "1");
     }
@@ -32,12 +34,12 @@ bool Install()
     auto base = std::make_unique<wyx::TZorvaWyxBase>();
     for (int type = 0; type < wyx::kWyxValueTypeCount; ++type)
         Define(*base, static_cast<uint16_t>(0x8000 + 100 + type), type);
-    Define(*base, 0x1100, wyx::vtUInt8);
-    Define(*base, 0x1037, wyx::vtRssiRecordType2);
-    Define(*base, 0x1021, wyx::vtUInt16);
-    Define(*base, 0x1039, wyx::vtAlarmBits1);
+    Define(*base, wyx::kIdFrequency, wyx::vtUInt8);
+    Define(*base, wyx::kIdRssi, wyx::vtRssiRecordType2);
+    Define(*base, wyx::kIdVoltage, wyx::vtUInt16);
+    Define(*base, wyx::kIdAlarmBits, wyx::vtAlarmBits1);
     Define(*base, 0x1038, wyx::vtDiagnosticsMessage1);
-    Define(*base, 0x108A, wyx::vtMixedString);
+    Define(*base, wyx::kIdRadioStatus, wyx::vtMixedString);
     Define(*base, 0x11AA, wyx::vtMixedString);
     wyx::TWYXIdentifiers::UseDefinitions(std::move(base));
     return true;

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "foundation/WellKnownIds.h"
+
 namespace wyx {
 
 const std::string TMDeviceModel::kDefaultModelName = "ZORVALINK M4Q WYX";
@@ -85,17 +87,17 @@ void TMDeviceModel::SetModel(const std::string& modelName)
     if (Name == kDefaultModelName) {
         Features = {mfAnycastPolling, mfRadioSettingChange, mfTerminalAddressLength, mfReturnRoutes,
                     mfNetworkIdLevel};
-        Add(idtRadioChange, {0x1100, 0x1101, 0x110E, 0x118B, 0x119A});
-        Add(idtNetworkCommon, {0x1100, 0x1101, 0x110E, 0x118B, 0x119A, 0x1309});
+        Add(idtRadioChange, {kIdFrequency, kIdSecondFrequency, 0x110E, kIdNetworkId, kIdNetworkIdLevel});
+        Add(idtNetworkCommon, {kIdFrequency, kIdSecondFrequency, 0x110E, kIdNetworkId, kIdNetworkIdLevel, kIdMasterAddress});
         Add(idtHardwareCompatibility,
-            {0x9105, 0x5107, 0x5108, 0x5109, 0x510A, 0x9128, 0x9129, 0x912A, 0x912B, 0x912C, 0x1304});
-        Add(idtMonitoring, {0x1037, 0x1050, 0x1053, 0x106F, 0x108A});
-        Add(idtFrequency, {0x1100});
-        Add(idtSecondFrequency, {0x1101});
+            {0x9105, 0x5107, 0x5108, 0x5109, 0x510A, 0x9128, 0x9129, 0x912A, 0x912B, 0x912C, kIdModel});
+        Add(idtMonitoring, {kIdRssi, 0x1050, 0x1053, 0x106F, kIdRadioStatus});
+        Add(idtFrequency, {kIdFrequency});
+        Add(idtSecondFrequency, {kIdSecondFrequency});
         Add(idtRadioParameter, {0x110E});
         Add(idtSerialNumber, {0x128C});
-        Add(idtModel, {0x1304});
-        Add(idtFirmwareVersion, {0x128A});
+        Add(idtModel, {kIdModel});
+        Add(idtFirmwareVersion, {kIdFirmware});
         Add(idtTxPower, {0x110B});
         Add(idtTxPowerMin, {0x1126});
         Add(idtTxPowerMax, {0x1127});
@@ -103,16 +105,16 @@ void TMDeviceModel::SetModel(const std::string& modelName)
     }
 
     Features = {mfAirEncryption};
-    Add(idtRadioChange, {0x1100, 0x1101, 0x118B, 0x1781, 0x11AC, 0x17CC, 0x17CD, 0x17D6});
-    Add(idtNetworkCommon, {0x1100, 0x1101, 0x118B, 0x1781, 0x1309, 0x11AC, 0x17CC, 0x17CD, 0x17D6});
-    Add(idtHardwareCompatibility, {0x1304});
-    Add(idtMonitoring, {0x1037, 0x1050, 0x1053, 0x106F});
-    Add(idtFrequency, {0x1100});
-    Add(idtSecondFrequency, {0x1101});
+    Add(idtRadioChange, {kIdFrequency, kIdSecondFrequency, kIdNetworkId, 0x1781, 0x11AC, 0x17CC, 0x17CD, 0x17D6});
+    Add(idtNetworkCommon, {kIdFrequency, kIdSecondFrequency, kIdNetworkId, 0x1781, kIdMasterAddress, 0x11AC, 0x17CC, 0x17CD, 0x17D6});
+    Add(idtHardwareCompatibility, {kIdModel});
+    Add(idtMonitoring, {kIdRssi, 0x1050, 0x1053, 0x106F});
+    Add(idtFrequency, {kIdFrequency});
+    Add(idtSecondFrequency, {kIdSecondFrequency});
     Add(idtRadioParameter, {0x1781});
     Add(idtSerialNumber, {0x128C});
-    Add(idtModel, {0x1304});
-    Add(idtFirmwareVersion, {0x128A});
+    Add(idtModel, {kIdModel});
+    Add(idtFirmwareVersion, {kIdFirmware});
     if (Name == kVq10W) {
         Add(idtTxPower, {0x1164});
         Add(idtTxPowerMin, {0x9165});

@@ -9,6 +9,7 @@
 #include "foundation/DateStamp.h"
 #include "foundation/ObjectId.h"
 #include "foundation/QVXMLNode.h"
+#include "foundation/WellKnownIds.h"
 #include "model/MProperty.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -134,7 +135,7 @@ TEST_F(PropertyTest, DefinitionAndDisplayTexts)
 
     // 1.55 is marked in a modem that belongs to a network.
     TMSubject network, modem;
-    auto level = TMProperty::Create(0x1037);
+    auto level = TMProperty::Create(kIdRssi);
     EXPECT_EQ(level->GetDisplayText(), "Received level");
     level->SetParent(&modem);
     EXPECT_EQ(level->GetDisplayText(), "Received level");

@@ -97,7 +97,7 @@ TEST_F(ConnectionTest, EmptyTextLoadsTheLoadDefaults)
     c.Load("");
     EXPECT_EQ(c.ConnectionStyle, 0);
     EXPECT_EQ(c.Address, "");
-    EXPECT_EQ(c.IPPort, 55555);
+    EXPECT_EQ(c.IPPort, kDefaultCommandPort);
     EXPECT_EQ(c.SerialPort, "");
     EXPECT_EQ(c.Timeout, 3500);
     EXPECT_EQ(c.OnlineTimeout, 11000);

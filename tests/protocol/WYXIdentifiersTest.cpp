@@ -140,7 +140,7 @@ TEST(WYXIdentifiersShipped, FindsTheFixedIdsByIdAndByName)
         {0x0003, "Supported ID List 01", vtIdentifierList, 1, 0, ekDynamic},
         {kIdListEnd, "End Of Value List", vtString, 0, 0, ekDynamic},
         {0x1021, "Supply Voltage", vtUInt16, 1, 0, ekDynamic},
-        {0x1037, "Link RSSI", vtRssiRecordType2, 1, 0, ekDynamic},
+        {kIdRssi, "Link RSSI", vtRssiRecordType2, 1, 0, ekDynamic},
         {0x1039, "Alarm Status", vtAlarmBits1, 1, 0, ekDynamic},
         {0x106F, "RSSI", vtInt8, 1, 0, ekDynamic},
         {0x108A, "Combined Diagnostics", vtMixedString, 1, 0, ekDynamic},

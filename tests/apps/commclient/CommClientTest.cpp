@@ -238,9 +238,8 @@ TEST_F(CommClient, TextValueCannotInjectASecondCommand)
 TEST_F(CommClient, ValueThatDoesNotConvertIsRefusedBeforeSendingInBothModes)
 {
     constexpr uint16_t kBandwidthId = 0x1000 | 270;  // UINT8 with static choices
-    constexpr uint16_t kModemNameId = 0x1000 | 769;  // STRING
     sim_.SetValue(kRemote, kBandwidthId, sim::SimUInt8(2));
-    sim_.SetValue(kRemote, kModemNameId, "Node");
+    sim_.SetValue(kRemote, kIdModemName, "Node");
     StartServer();
     const struct {
         uint16_t id;
@@ -249,7 +248,7 @@ TEST_F(CommClient, ValueThatDoesNotConvertIsRefusedBeforeSendingInBothModes)
     } cases[] = {
         {kBandwidthId, "256", "Invalid value \"256\" for 1.270: Invalid Value"},
         {kBandwidthId, "on", "Invalid value \"on\" for 1.270: Incorrect Length"},
-        {kCommonId, "-3", "Invalid value \"-3\" for 1.777: Invalid Value"},
+        {kIdMasterAddress, "-3", "Invalid value \"-3\" for 1.777: Invalid Value"},
     };
     for (const ModeCase& k : kModes) {
         SCOPED_TRACE(k.name);
@@ -274,7 +273,7 @@ TEST_F(CommClient, ValueThatDoesNotConvertIsRefusedBeforeSendingInBothModes)
     TWYXOperations textOps(text.get());
     const size_t before = sim_.RequestCount();
     try {
-        text->SetValue(kRemote, kModemNameId, "-north");
+        text->SetValue(kRemote, kIdModemName, "-north");
         ADD_FAILURE() << "sent";
     } catch (const Exception& e) {
         EXPECT_NE(std::string(e.what()).find("switch"), std::string::npos) << e.what();
@@ -282,7 +281,7 @@ TEST_F(CommClient, ValueThatDoesNotConvertIsRefusedBeforeSendingInBothModes)
     EXPECT_EQ(sim_.RequestCount(), before);
     auto raw = Module(ccmRaw);
     TWYXOperations rawOps(raw.get());
-    EXPECT_EQ(raw->SetValue(kRemote, kModemNameId, "-north"), "-north");
+    EXPECT_EQ(raw->SetValue(kRemote, kIdModemName, "-north"), "-north");
 }
 
 TEST_F(CommClient, TextModeNeverShowsAKeyInTheTrafficLogOrOnStandardError)

@@ -365,9 +365,9 @@ TEST_F(WyxSerial, SetRefusesAValueThatDoesNotConvertAndSendsNothing)
     constexpr uint16_t kBandwidthId = 0x1000 | 270;  // UINT8 with the choices 12.5, 25 and 50 kHz
     constexpr uint16_t kUptimeId = 0x1000 | 36;      // UINT32
     constexpr uint16_t kAccessId = 0x1000 | 700;     // ACCESS 1
-    constexpr uint16_t kHeaderId = 0x1000 | 3000;    // PACKET FILTER HEADER
-    constexpr uint16_t kLinesId = 0x1000 | 3010;     // PACKET FILTER LINES
-    constexpr uint16_t kNameId = 0x1000 | 3020;      // PACKET FILTER NAME
+    constexpr uint16_t kHeaderId = kIdFilterHeaderBase;  // PACKET FILTER HEADER
+    constexpr uint16_t kLinesId = kIdFilterLinesBase;    // PACKET FILTER LINES
+    constexpr uint16_t kNameId = kIdFilterNameBase;      // PACKET FILTER NAME
     constexpr uint16_t kKeyId = 0x1000 | 426;        // encryption key, MIXED STRING
     for (uint16_t id : {kBandwidthId, kUptimeId, kAccessId, kHeaderId, kLinesId, kNameId, kKeyId})
         sim_.SetValue(1, id, "old");
