@@ -22,7 +22,7 @@
 #include "SimNetwork.h"
 #include "foundation/Processes.h"
 #include "platform/TcpClient.h"
-#include "protocol/WYXOperations.h"
+#include "operations/WYXOperations.h"
 
 namespace wyx {
 namespace {

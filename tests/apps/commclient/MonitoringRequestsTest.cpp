@@ -9,7 +9,7 @@
 
 #include "SimNetwork.h"
 #include "SimServer.h"
-#include "protocol/WYXOperations.h"
+#include "operations/WYXOperations.h"
 #include "protocol/WYXPacket.h"
 
 namespace wyx {

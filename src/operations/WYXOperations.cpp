@@ -1,4 +1,4 @@
-#include "protocol/WYXOperations.h"
+#include "operations/WYXOperations.h"
 
 #include "devices/MDeviceModel.h"
 #include "foundation/DebugLog.h"
