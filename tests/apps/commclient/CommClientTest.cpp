@@ -21,8 +21,8 @@
 #include "LoopbackPort.h"
 #include "SimNetwork.h"
 #include "foundation/Processes.h"
-#include "platform/TcpClient.h"
 #include "operations/WYXOperations.h"
+#include "platform/TcpClient.h"
 
 namespace wyx {
 namespace {
