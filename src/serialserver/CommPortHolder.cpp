@@ -95,7 +95,7 @@ TCommPortHolder* FindCommPortHolder(std::string_view portName)
     return nullptr;
 }
 
-TCommPortHolder* AcquireCommPortHolder(std::string_view portName, int32_t keepOpenSeconds)
+TCommPortHolderRef::TCommPortHolderRef(std::string_view portName, int32_t keepOpenSeconds)
 {
     std::lock_guard<std::mutex> guard(CommPortHoldersLock());
     TCommPortHolder* holder = FindCommPortHolder(portName);
@@ -106,11 +106,21 @@ TCommPortHolder* AcquireCommPortHolder(std::string_view portName, int32_t keepOp
         TheRegistry().holders.push_back(std::move(created));
     }
     holder->Addref();
-    return holder;
+    holder_ = holder;
 }
 
-void ReleaseCommPortHolder(TCommPortHolder* holder)
+TCommPortHolderRef& TCommPortHolderRef::operator=(TCommPortHolderRef&& other) noexcept
 {
+    if (this != &other) {
+        Reset();
+        holder_ = std::exchange(other.holder_, nullptr);
+    }
+    return *this;
+}
+
+void TCommPortHolderRef::Reset() noexcept
+{
+    TCommPortHolder* holder = std::exchange(holder_, nullptr);
     if (!holder)
         return;
     std::unique_ptr<TCommPortHolder> doomed;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "serialserver/SerialPort.h"
@@ -27,7 +28,7 @@ public:
 
     // Reference count and countdown: only with the registry lock held.
     int32_t Addref();
-    // Never deletes the holder; ReleaseCommPortHolder decides.
+    // Never deletes the holder; TCommPortHolderRef decides.
     int32_t Release();
     int32_t GetReferences() const { return references_; }
     int32_t GetKeepOpenCountdown() const { return keepOpenCountdown_; }
@@ -40,7 +41,8 @@ public:
 
     TSerialPort* GetPort() { return port_.get(); }
     const TSerialPort* GetPort() const { return port_.get(); }
-    // Serialises every use of the port by the sessions (open, exchange, forward, dump).
+    // Serialises every use of the port by the sessions (open, exchange, forward, dump); taken
+    // through TCommPortHolderRef::Lock.
     std::recursive_mutex& GetLock() { return lock_; }
 
 private:
@@ -48,22 +50,6 @@ private:
     std::recursive_mutex lock_;
     int32_t references_ = 0;
     int32_t keepOpenCountdown_ = 0;
-};
-
-// Releases an already acquired holder lock when it leaves its scope (also by an exception).
-class TMCSAutoReleaser {
-public:
-    explicit TMCSAutoReleaser(std::recursive_mutex* acquired) : lock_(acquired) {}
-    ~TMCSAutoReleaser()
-    {
-        if (lock_)
-            lock_->unlock();
-    }
-    TMCSAutoReleaser(const TMCSAutoReleaser&) = delete;
-    TMCSAutoReleaser& operator=(const TMCSAutoReleaser&) = delete;
-
-private:
-    std::recursive_mutex* lock_;
 };
 
 // True for a holder whose port has exactly this name (case-sensitive).
@@ -79,13 +65,41 @@ std::vector<std::unique_ptr<TCommPortHolder>>& CommPortHolders();
 // The first holder of that exact name, or null; only with the registry lock held.
 TCommPortHolder* FindCommPortHolder(std::string_view portName);
 
-// One step under the registry lock: finds the holder of the name or creates and appends one
-// (its countdown set to keepOpenSeconds), then adds a reference. The port is not opened.
-TCommPortHolder* AcquireCommPortHolder(std::string_view portName, int32_t keepOpenSeconds);
-// One step under the registry lock: drops a reference; when it was the last one and the
-// countdown is 0 (or less), the holder leaves the registry and is deleted after the lock is
-// released, which closes its port. Otherwise it stays, open, for the keep-open sweep.
-void ReleaseCommPortHolder(TCommPortHolder* holder);
+// A counted reference to the holder of one port name, the only way to use a holder. Taking it
+// is one step under the registry lock: it finds the holder of the name or creates and appends
+// one (its countdown set to keepOpenSeconds), then adds a reference; the port is not opened.
+// Dropping it (destructor, Reset or assignment) is one step under the registry lock as well: it
+// drops the reference, and when that was the last one and the countdown is 0 (or less), the
+// holder leaves the registry and is deleted after the lock is released, which closes its port.
+// Otherwise the holder stays, open, for the keep-open sweep.
+//
+// Every use of the port goes through Lock(); the lock it returns must be gone before the
+// reference is dropped (declare it after the reference, or in an inner scope).
+class TCommPortHolderRef {
+public:
+    TCommPortHolderRef() = default;
+    TCommPortHolderRef(std::string_view portName, int32_t keepOpenSeconds);
+    ~TCommPortHolderRef() { Reset(); }
+    TCommPortHolderRef(TCommPortHolderRef&& other) noexcept : holder_(std::exchange(other.holder_, nullptr)) {}
+    TCommPortHolderRef& operator=(TCommPortHolderRef&& other) noexcept;
+    TCommPortHolderRef(const TCommPortHolderRef&) = delete;
+    TCommPortHolderRef& operator=(const TCommPortHolderRef&) = delete;
+
+    // Drops the reference now; the reference is empty afterwards.
+    void Reset() noexcept;
+
+    TCommPortHolder* Get() const { return holder_; }
+    TCommPortHolder* operator->() const { return holder_; }
+    TCommPortHolder& operator*() const { return *holder_; }
+    explicit operator bool() const { return holder_ != nullptr; }
+
+    // Waits for the holder lock and returns it held; it serialises every use of the port by the
+    // sessions (open, exchange, forward, dump).
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(holder_->GetLock()); }
+
+private:
+    TCommPortHolder* holder_ = nullptr;
+};
 
 // One tick of the keep-open sweep (once a second while keep-open is on): holders in use get
 // keepOpenSeconds as their countdown; unused ones count down by one, and the first whose

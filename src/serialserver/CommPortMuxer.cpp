@@ -73,10 +73,9 @@ std::string PacketBytesForLog(const TWYXPacket& packet, int escapeMode)
 
 TCommPortMuxer::TCommPortMuxer(std::string_view portName, TTcpConnection* connection, int32_t timeoutMs,
                                int32_t keepOpenSeconds)
-    : connection_(connection), reassembler_(std::make_unique<TWYXProtocol>())
+    : holder_(portName, keepOpenSeconds), connection_(connection), reassembler_(std::make_unique<TWYXProtocol>())
 {
     SetPortSettings(std::string(portName) + ",9600,8N1");
-    holder_ = AcquireCommPortHolder(portName, keepOpenSeconds);
     reassembler_->SetTimeout(timeoutMs);
 }
 
@@ -86,7 +85,7 @@ TCommPortMuxer::~TCommPortMuxer()
         std::lock_guard<std::mutex> guard(CommPortHoldersLock());
         DebugLog("~TCommPortMuxer() : holder Refcount:" + std::to_string(holder_->GetReferences()));
     }
-    ReleaseCommPortHolder(holder_);
+    // holder_ drops its reference now; the last one without keep-open time closes the port.
 }
 
 void TCommPortMuxer::SetPortSettings(std::string_view text)
@@ -113,9 +112,7 @@ std::string TCommPortMuxer::GetPortText() const
 
 bool TCommPortMuxer::Open()
 {
-    std::recursive_mutex& lock = holder_->GetLock();
-    lock.lock();
-    TMCSAutoReleaser release(&lock);
+    const auto lock = holder_.Lock();
     TSerialPort* port = holder_->GetPort();
     if (!port)
         return false;
@@ -155,9 +152,7 @@ bool TCommPortMuxer::Open()
 void TCommPortMuxer::Dump()
 {
     connection_->SetReadTimeout(5);
-    std::recursive_mutex& lock = holder_->GetLock();
-    lock.lock();
-    TMCSAutoReleaser release(&lock);
+    const auto lock = holder_.Lock();
     TSerialPort& port = *holder_->GetPort();
     try {
         ServerLog(portName_ + ": Dumping port traffic");
@@ -185,9 +180,7 @@ void TCommPortMuxer::Dump()
 
 void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
 {
-    std::recursive_mutex& lock = holder_->GetLock();
-    lock.lock();
-    TMCSAutoReleaser release(&lock);
+    const auto lock = holder_.Lock();
     TSerialPort& port = *holder_->GetPort();
     try {
         port.Read(0);

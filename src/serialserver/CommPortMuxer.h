@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "serialserver/CommPortHolder.h"
+
 namespace wyx {
 
-class TCommPortHolder;
 class TTcpConnection;
 class TTextCommandParser;
 class TWYXPacket;
@@ -52,7 +53,7 @@ public:
 private:
     void Exchange(const TTextCommandParser& parser, const TWYXPacket& request);
 
-    TCommPortHolder* holder_ = nullptr;
+    TCommPortHolderRef holder_;
     std::string portName_;
     std::string bps_;
     std::string format_;  // data bits, parity (upper case), stop bits: "8N1"

@@ -138,9 +138,7 @@ std::string TCommPortMuxer::FormatResponse(TWYXPacket& answer, const TTextComman
 
 void TCommPortMuxer::ExecuteTextCommand(const std::string& text, bool /*showAck*/)
 {
-    std::recursive_mutex& lock = holder_->GetLock();
-    lock.lock();
-    TMCSAutoReleaser release(&lock);
+    const auto lock = holder_.Lock();
     try {
         TTextCommandParser parser(text);
         std::vector<std::unique_ptr<TWYXPacket>> requests;

@@ -53,10 +53,9 @@ protected:
     }
 
     // Opens the port under the holder lock, as a session does.
-    int32_t OpenUnderLock(TCommPortHolder* holder, const std::string& text)
+    int32_t OpenUnderLock(const TCommPortHolderRef& holder, const std::string& text)
     {
-        holder->GetLock().lock();
-        TMCSAutoReleaser release(&holder->GetLock());
+        const auto lock = holder.Lock();
         return holder->GetPort()->Open(text);
     }
 
@@ -75,12 +74,11 @@ protected:
 
 TEST_F(CommPortHolderTest, ExchangesPacketsThroughAConfiguredName)
 {
-    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 0);
+    TCommPortHolderRef holder("COM1", 0);
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
     EXPECT_EQ(StatusOf("COM1"), "Open");
     {
-        holder->GetLock().lock();
-        TMCSAutoReleaser release(&holder->GetLock());
+        const auto lock = holder.Lock();
         TSerialPort& port = *holder->GetPort();
         EXPECT_EQ(port.GetPortName(), "COM1");
         EXPECT_EQ(port.GetSettingsText(), "9600,8N1");
@@ -94,7 +92,7 @@ TEST_F(CommPortHolderTest, ExchangesPacketsThroughAConfiguredName)
     ASSERT_EQ(net.RequestCount(), 1u);
     EXPECT_EQ(net.Requests()[0].id, kIdFirmware);
 
-    ReleaseCommPortHolder(holder);  // the last user with no keep-open time: closed at once
+    holder.Reset();  // the last user with no keep-open time: closed at once
     EXPECT_EQ(StatusOf("COM1"), "(none)");
     EXPECT_TRUE(log.Contains("Com Port COM1 Closed"));
     EXPECT_FALSE(IsDeviceInUse(link));
@@ -102,11 +100,11 @@ TEST_F(CommPortHolderTest, ExchangesPacketsThroughAConfiguredName)
 
 TEST_F(CommPortHolderTest, SessionsShareOneHolderAndItsStatus)
 {
-    TCommPortHolder* first = AcquireCommPortHolder("COM1", 0);
-    TCommPortHolder* second = AcquireCommPortHolder("COM1", 0);
-    TCommPortHolder* otherCase = AcquireCommPortHolder("com1", 0);  // names compare exactly
-    EXPECT_EQ(first, second);
-    EXPECT_NE(first, otherCase);
+    TCommPortHolderRef first("COM1", 0);
+    TCommPortHolderRef second("COM1", 0);
+    TCommPortHolderRef otherCase("com1", 0);  // names compare exactly
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_NE(first.Get(), otherCase.Get());
     ASSERT_EQ(OpenUnderLock(first, PortText("COM1", "19200")), 0);
     EXPECT_EQ(StatusOf("COM1"), "Open_x2");
     EXPECT_EQ(StatusOf("com1"), "Closed");
@@ -119,31 +117,58 @@ TEST_F(CommPortHolderTest, SessionsShareOneHolderAndItsStatus)
     TPortStatus status(SerialPortMap(), source);
     EXPECT_EQ(status.GetPortStatusText("COM1", false), "Open_x2,19200,8N1,55561,\"Bench modem\"");
 
-    ReleaseCommPortHolder(otherCase);
-    ReleaseCommPortHolder(second);
+    otherCase.Reset();
+    second.Reset();
     EXPECT_EQ(StatusOf("COM1"), "Open");
-    ReleaseCommPortHolder(first);
+    first.Reset();
     EXPECT_EQ(StatusOf("COM1"), "(none)");
+}
+
+TEST_F(CommPortHolderTest, ReferencesCountOnceWhenMovedAndReleaseWhenReplaced)
+{
+    auto references = [](const char* name) {
+        std::lock_guard<std::mutex> guard(CommPortHoldersLock());
+        const TCommPortHolder* holder = FindCommPortHolder(name);
+        return holder ? holder->GetReferences() : -1;
+    };
+    TCommPortHolderRef first("COM7", 0);
+    TCommPortHolderRef moved(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(references("COM7"), 1);
+    TCommPortHolderRef other("COM8", 0);
+    other = std::move(moved);  // drops COM8's only reference: that holder goes at once
+    EXPECT_EQ(references("COM8"), -1);
+    EXPECT_EQ(references("COM7"), 1);
+    {
+        TCommPortHolderRef second("COM7", 0);
+        EXPECT_EQ(second.Get(), other.Get());
+        EXPECT_EQ(references("COM7"), 2);
+    }
+    EXPECT_EQ(references("COM7"), 1);
+    other.Reset();
+    other.Reset();  // an empty reference releases nothing
+    EXPECT_EQ(references("COM7"), -1);
 }
 
 TEST_F(CommPortHolderTest, KeepOpenCountdownClosesAnUnusedPort)
 {
-    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 3);
+    TCommPortHolderRef holder("COM1", 3);
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
-    ReleaseCommPortHolder(holder);
+    const TCommPortHolder* const kept = holder.Get();
+    holder.Reset();
     EXPECT_EQ(StatusOf("COM1"), "Open_x0");
     EXPECT_TRUE(IsDeviceInUse(link));
 
     // A new session within the time finds the open port and uses it without reopening.
-    TCommPortHolder* again = AcquireCommPortHolder("COM1", 3);
-    EXPECT_EQ(again, holder);
+    TCommPortHolderRef again("COM1", 3);
+    EXPECT_EQ(again.Get(), kept);
     EXPECT_TRUE(again->GetPort()->IsOpen());
     EXPECT_FALSE(SweepCommPortHolders(5));  // in use: the countdown starts again from 5
     {
         std::lock_guard<std::mutex> guard(CommPortHoldersLock());
         EXPECT_EQ(again->GetKeepOpenCountdown(), 5);
     }
-    ReleaseCommPortHolder(again);
+    again.Reset();
 
     for (int tick = 1; tick < 5; ++tick) {
         SCOPED_TRACE(tick);
@@ -159,11 +184,11 @@ TEST_F(CommPortHolderTest, KeepOpenCountdownClosesAnUnusedPort)
 
 TEST_F(CommPortHolderTest, SweepClosesOneHolderPerTick)
 {
-    TCommPortHolder* a = AcquireCommPortHolder("COM7", 1);  // never opened: unknown name
-    TCommPortHolder* b = AcquireCommPortHolder("COM8", 1);
+    TCommPortHolderRef a("COM7", 1);  // never opened: unknown name
+    TCommPortHolderRef b("COM8", 1);
     EXPECT_EQ(StatusOf("COM7"), "Closed");
-    ReleaseCommPortHolder(a);
-    ReleaseCommPortHolder(b);
+    a.Reset();
+    b.Reset();
     EXPECT_TRUE(SweepCommPortHolders(1));
     EXPECT_EQ(StatusOf("COM7"), "(none)");
     EXPECT_EQ(StatusOf("COM8"), "Closed");
@@ -173,7 +198,7 @@ TEST_F(CommPortHolderTest, SweepClosesOneHolderPerTick)
 
 TEST_F(CommPortHolderTest, RefusedSettingsFallBackToTheLastWorkingOnes)
 {
-    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 0);
+    TCommPortHolderRef holder("COM1", 0);
     // Never opened: the fall-back is the constructor's 9600,8N1.
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1", "9600", "x")), 0);
     EXPECT_EQ(holder->GetPort()->GetDeviceText(), "device=serialport:COM1; baud=9600; parity=n; data=8; stop=1;");
@@ -185,12 +210,12 @@ TEST_F(CommPortHolderTest, RefusedSettingsFallBackToTheLastWorkingOnes)
     // A pseudo-terminal keeps no parity: the device refuses, the port opens as it was before.
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1", "38400", "e")), 0);
     EXPECT_EQ(holder->GetPort()->GetDeviceText(), PortText("COM1", "19200"));
-    ReleaseCommPortHolder(holder);
+    holder.Reset();
 }
 
 TEST_F(CommPortHolderTest, ReadTakesWhatHasArrived)
 {
-    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 0);
+    TCommPortHolderRef holder("COM1", 0);
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
     TSerialPort& port = *holder->GetPort();
 
@@ -210,12 +235,12 @@ TEST_F(CommPortHolderTest, ReadTakesWhatHasArrived)
     while (got.size() < burst.size() && port.WaitForData(5s) == 0)
         got += port.Read(0);
     EXPECT_EQ(got, burst);
-    ReleaseCommPortHolder(holder);
+    holder.Reset();
 }
 
 TEST_F(CommPortHolderTest, VanishedDeviceEndsTheReadWithAnErrorAndCanBeReopened)
 {
-    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 0);
+    TCommPortHolderRef holder("COM1", 0);
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1")), 0);
     TSerialPort& port = *holder->GetPort();
     net.SetSilent(true);
@@ -242,8 +267,7 @@ TEST_F(CommPortHolderTest, VanishedDeviceEndsTheReadWithAnErrorAndCanBeReopened)
     back.SetValue(1, kIdFirmware, "Back again");
     ASSERT_TRUE(back.MakeLink(link));
     {
-        holder->GetLock().lock();
-        TMCSAutoReleaser release(&holder->GetLock());
+        const auto lock = holder.Lock();
         port.Close();
         ASSERT_EQ(port.Open(PortText("COM1")), 0);
         EXPECT_FALSE(port.IsLineLost());
@@ -253,7 +277,7 @@ TEST_F(CommPortHolderTest, VanishedDeviceEndsTheReadWithAnErrorAndCanBeReopened)
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->GetParameter()->GetValueBytes(), "Back again");
     }
-    ReleaseCommPortHolder(holder);
+    holder.Reset();
 }
 
 TEST_F(CommPortHolderTest, NamesThatAreNoPortsAreNeverOpened)
@@ -261,11 +285,11 @@ TEST_F(CommPortHolderTest, NamesThatAreNoPortsAreNeverOpened)
     const std::string names[] = {"COM99", net.SlavePath(), link, "../" + link, "COM1/../COM1"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        TCommPortHolder* holder = AcquireCommPortHolder(name, 0);
+        TCommPortHolderRef holder(name, 0);
         EXPECT_EQ(OpenUnderLock(holder, PortText(name)), kDevErrOpen);
         EXPECT_FALSE(holder->GetPort()->IsOpen());
         EXPECT_EQ(StatusOf(name), "Closed");
-        ReleaseCommPortHolder(holder);
+        holder.Reset();
     }
     EXPECT_FALSE(IsDeviceInUse(link));  // nothing took the device
     EXPECT_FALSE(log.Contains("Com Port COM1 Closed"));
@@ -287,11 +311,10 @@ TEST_F(CommPortHolderTest, ManySessionsComeAndGoWhileTheWindowSweeps)
     for (int t = 0; t < 6; ++t) {
         sessions.emplace_back([t] {
             for (int i = 0; i < 200; ++i) {
-                TCommPortHolder* holder = AcquireCommPortHolder(t % 2 ? "COM5" : "COM6", (i % 3) ? 1 : 0);
-                holder->GetLock().lock();
-                TMCSAutoReleaser release(&holder->GetLock());
+                // The lock goes before the reference: the last reference may free the holder.
+                TCommPortHolderRef holder(t % 2 ? "COM5" : "COM6", (i % 3) ? 1 : 0);
+                const auto lock = holder.Lock();
                 holder->GetPort()->Read(0);
-                ReleaseCommPortHolder(holder);
             }
         });
     }

@@ -114,14 +114,13 @@ TEST_F(PortStatusTest, HeldPortShowsTheHoldersStatusAndSettings)
     sim::TSimNetwork net;
     ASSERT_TRUE(SerialPortMap().SetDevice("COM1", net.SlavePath()));
     source.rows = {{"COM1", "9600", "8N1", "55556", ""}};
-    TCommPortHolder* holder = AcquireCommPortHolder("COM1", 2);
+    TCommPortHolderRef holder("COM1", 2);
     {
-        holder->GetLock().lock();
-        TMCSAutoReleaser release(&holder->GetLock());
+        const auto lock = holder.Lock();
         ASSERT_EQ(holder->GetPort()->Open("device=serialport:COM1;baud=19200;data=8;parity=n;stop=2;"), 0);
     }
     EXPECT_EQ(status.GetPortStatusText("COM1", false), "Open,19200,8N2,55556,\"\"");
-    ReleaseCommPortHolder(holder);
+    holder.Reset();
     EXPECT_EQ(status.GetPortStatusText("COM1", true), "Open_x0,19200,8N2,55556,\"\"");
     EXPECT_TRUE(SweepCommPortHolders(2) || SweepCommPortHolders(2));
     EXPECT_EQ(status.GetPortStatusText("COM1", false), "Available,9600,8N1,55556,\"\"");
