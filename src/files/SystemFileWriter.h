@@ -3,6 +3,7 @@
 // file's order with its value text, handed to a sink that turns it into text (string writer)
 // or into document nodes (document writer). Progress is reported per modem.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,21 @@ public:
     // A container that is written self-closing when it will have no children (terminalList).
     virtual void OpenMaybeEmpty(int level, const char* name, bool empty) = 0;
     virtual void CloseMaybeEmpty(int level, const char* name, bool empty) = 0;
+};
+
+// The string writer's sink: each element appended as text at its level.
+class TXmlStringSink final : public IXmlElementSink {
+public:
+    explicit TXmlStringSink(std::string& out) : out_(out) {}
+
+    void Scalar(int level, const char* name, std::string_view value) override;
+    void Open(int level, const char* name) override;
+    void Close(int level, const char* name) override;
+    void OpenMaybeEmpty(int level, const char* name, bool empty) override;
+    void CloseMaybeEmpty(int level, const char* name, bool empty) override;
+
+private:
+    std::string& out_;
 };
 
 // The fixed indentation level of each element kind in the string writer.

@@ -169,8 +169,13 @@ bool readBool(const pugi::xml_node& parent, const char* name)
 
 uint16_t readWyxId(const pugi::xml_node& parent, const char* name)
 {
+    return wyxIdOrZero(parent.child(name).text().get());
+}
+
+uint16_t wyxIdOrZero(const std::string& text)
+{
     try {
-        return StringToWyxId(parent.child(name).text().get());
+        return StringToWyxId(text);
     } catch (const EConvertError&) {
         return 0;
     }

@@ -87,6 +87,7 @@ int32_t readSigned(const pugi::xml_node& parent, const char* name, int32_t defau
 bool readBool(const pugi::xml_node& parent, const char* name);
 // A WYX ID in its "group.number" form; 0 when missing or malformed.
 uint16_t readWyxId(const pugi::xml_node& parent, const char* name);
+uint16_t wyxIdOrZero(const std::string& text);
 // A stamp "yyyymmdd hh:mm:ss:zzz"; 0 when missing or unreadable.
 TDateTime readStamp(const pugi::xml_node& parent, const char* name);
 // A byte-escaped text ("\61\62"), unescaped.

@@ -2,6 +2,8 @@
 
 #include "files/XmlTextWriter.h"
 
+#include "files/SystemFileWriter.h"
+
 #include <cstdio>
 
 namespace wyx::XmlText {
@@ -89,3 +91,33 @@ void WriteEmptySelfClosing(std::string& out, int level, std::string_view name)
 }
 
 }  // namespace wyx::XmlText
+
+namespace wyx {
+
+void TXmlStringSink::Scalar(int level, const char* name, std::string_view value)
+{
+    XmlText::WriteElement(out_, level, name, value);
+}
+
+void TXmlStringSink::Open(int level, const char* name) { XmlText::OpenContainer(out_, level, name); }
+
+void TXmlStringSink::Close(int level, const char* name)
+{
+    XmlText::CloseContainer(out_, level, name);
+}
+
+void TXmlStringSink::OpenMaybeEmpty(int level, const char* name, bool empty)
+{
+    if (empty)
+        XmlText::WriteEmptySelfClosing(out_, level, name);
+    else
+        XmlText::OpenContainer(out_, level, name);
+}
+
+void TXmlStringSink::CloseMaybeEmpty(int level, const char* name, bool empty)
+{
+    if (!empty)
+        XmlText::CloseContainer(out_, level, name);
+}
+
+}  // namespace wyx
