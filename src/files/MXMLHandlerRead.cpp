@@ -1,0 +1,180 @@
+// The document reader: a new system built element by element from a system file's document.
+
+#include <utility>
+
+#include "files/MXMLHandler.h"
+#include "files/SystemFileFormat.h"
+#include "files/XMLUtility.h"
+#include "foundation/HexEscape.h"
+#include "model/MLink.h"
+#include "model/MModem.h"
+#include "model/MNetwork.h"
+#include "model/MNetworkTopology.h"
+#include "protocol/WYXCommModule.h"
+#include "protocol/WYXProgressTracker.h"
+
+namespace wyx {
+
+namespace {
+
+namespace N = SystemFileFormat::Names;
+using XMLUtility::getSubnode;
+using XMLUtility::getSubnodeText;
+using XMLUtility::readBool;
+
+void SetPosition(TWYXProgressTracker* progress, int position, const std::string& text)
+{
+    if (progress)
+        progress->SetPosition(position, text);
+}
+
+// Children of a list container that are items: elements of exactly that name.
+template <typename Fn>
+void ForEachItem(const pugi::xml_node& container, const char* itemName, Fn&& fn)
+{
+    for (pugi::xml_node child = container.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && std::string_view(child.name()) == itemName)
+            fn(child);
+}
+
+}  // namespace
+
+XMLUtility::netlist MXMLHandler::parseNetworks(const pugi::xml_node& node,
+                                               TWYXProgressTracker* progress)
+{
+    XMLUtility::netlist networks;
+    ForEachItem(node, N::network,
+                [&](const pugi::xml_node& item) { networks.push_back(parseNetwork(item, progress)); });
+    return networks;
+}
+
+std::unique_ptr<TMNetwork> MXMLHandler::parseNetwork(const pugi::xml_node& node,
+                                                     TWYXProgressTracker* progress)
+{
+    auto network = std::make_unique<TMNetwork>();
+    network->TopologyType = getSubnodeText(node, N::topology);
+    if (TMNetworkTopology* topology = network->GetTopology())
+        TopologySettingsFromText(topology->Settings, getSubnodeText(node, N::topologySettings));
+
+    network->ObjectId = getSubnodeText(node, N::id);
+    network->SetNetID(getSubnodeText(node, N::netId));
+    network->SetName(getSubnodeText(node, N::name));
+    network->SetOnline(readBool(node, N::online));
+    network->SetSettingsImported(readBool(node, N::settingsImported));
+    network->SetNetIDSelected(readBool(node, N::netIdSelected));
+    network->SetModemNumber(static_cast<int32_t>(XMLUtility::readUnsigned(node, N::modemNumber, 1)));
+    network->SetIconSize(static_cast<int32_t>(XMLUtility::readUnsigned(node, N::iconSize, 1)));
+    network->SetFrequency(getSubnodeText(node, N::frequency));
+    network->GetFilterSet()->LoadFromXML(XMLUtility::readEscaped(node, N::filterSet));
+    network->SetRedundantNetID(getSubnodeText(node, N::redundantNetId));
+    network->SetSettingsShown(readBool(node, N::settingShown));
+    network->BackgroundFilename = getSubnodeText(node, N::BackgroundFilename);
+    network->BackgroundWidth = XMLUtility::readSigned(node, N::BackgroundWidth, 1024);
+    network->BackgroundHeight = XMLUtility::readSigned(node, N::BackgroundHeight, 768);
+    network->BackgroundAspectRatio = readBool(node, N::BackgroundAspectRatio);
+    network->GetComm()->Load(getSubnodeText(node, N::connectionSettings));
+
+    {
+        const pugi::xml_node prototype = getSubnode(getSubnode(node, N::prototypeModem), N::modem);
+        std::unique_ptr<TMModem> read = parseModem(prototype, network.get());
+        network->SetPrototype(read.get());
+    }
+
+    const pugi::xml_node modems = getSubnode(node, N::modems);
+    int count = 0;
+    for (pugi::xml_node child = modems.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element || child.type() == pugi::node_comment)
+            ++count;
+    if (progress)
+        progress->SetMax(count);
+    const std::string prefix = "Processing - Net:" + network->GetName() + " Modem:";
+    int index = 0;
+    for (pugi::xml_node child = modems.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element && child.type() != pugi::node_comment)
+            continue;
+        if (child.type() == pugi::node_element && std::string_view(child.name()) == N::modem) {
+            std::unique_ptr<TMModem> modem = parseModem(child, network.get());
+            SetPosition(progress, index, prefix + modem->GetName());
+            network->AddModem(std::move(modem));
+        }
+        ++index;
+    }
+
+    if (TMModem* master = network->FindModem(getSubnodeText(node, N::masterId)))
+        network->SetMaster(master);
+
+    ForEachItem(getSubnode(node, N::links), N::link, [&](const pugi::xml_node& item) {
+        network->AddLink(parseLink(item, network.get()));
+    });
+    network->SetRoutingChanged(false);
+    network->SetModified(false);
+    return network;
+}
+
+std::unique_ptr<TMModem> MXMLHandler::parseModem(const pugi::xml_node& node, TMNetwork* network)
+{
+    auto modem = std::make_unique<TMModem>(network);
+    modem->SetNotifyEnabled(false);
+    modem->ObjectId = getSubnodeText(node, N::id);
+    modem->SetName(getSubnodeText(node, N::name));
+    modem->SetModel(getSubnodeText(node, N::model));
+    modem->SetRoleText(getSubnodeText(node, N::role));
+    modem->SetSerial(getSubnodeText(node, N::serial));
+    modem->SetX(XMLUtility::readSigned(node, N::coordX, -1));
+    modem->SetY(XMLUtility::readSigned(node, N::coordY, -1));
+    modem->SyncState = XMLUtility::readSigned(node, N::syncState, 0);
+    modem->SetLastSync(XMLUtility::readStamp(node, N::lastSync));
+    modem->SetSyncNeeded(readBool(node, N::needsSync));
+    modem->GetFilterSet()->LoadFromXML(XMLUtility::readEscaped(node, N::filterSet));
+    modem->SetSettingsUnchanged(readBool(node, N::settingShown));
+    modem->SetBroadcastTerminalAddress(XMLUtility::readUnsigned(node, N::broadcastTerminalAddress, 0));
+    modem->SetBroadcastRoute(readBool(node, N::broadcastRoute));
+    modem->Connection.Load(getSubnodeText(node, N::connectionSettings));
+
+    ForEachItem(getSubnode(node, N::terminalList), N::terminal, [&](const pugi::xml_node& item) {
+        modem->AddTerminal(XMLUtility::strictUnsigned(item.text().get()));
+    });
+
+    // The properties read replace the modem's: taken over as they are rather than copied, one
+    // per WYX ID (a later one of the same ID wins), none for ID 0.
+    TMPropertyCollection& properties = modem->Properties;
+    properties.Clear();
+    ForEachItem(getSubnode(node, N::propertyList), N::property, [&](const pugi::xml_node& item) {
+        std::unique_ptr<TMProperty> property = parseProperty(item);
+        const WyxId id = property->GetWyxId();
+        if (id == 0)
+            return;
+        property->SetParent(modem.get());
+        properties.Properties.erase(id);
+        properties.Add(std::move(property));
+    });
+
+    modem->SetModified(false);
+    modem->SetNotifyEnabled(true);
+    return modem;
+}
+
+std::unique_ptr<TMProperty> MXMLHandler::parseProperty(const pugi::xml_node& node)
+{
+    auto property = std::make_unique<TMProperty>();
+    property->ObjectId = getSubnodeText(node, N::id);
+    property->Parameter.SetID(XMLUtility::readWyxId(node, N::wyxId));
+    property->SetValue(getSubnodeText(node, N::value));
+    property->SetSyncNeeded(readBool(node, N::needsSync));
+    property->LastSeen = XMLUtility::readStamp(node, N::lastSeen);
+    property->ReceivedCount = XMLUtility::strictSigned(getSubnodeText(node, N::receivedCount));
+    property->SetSaveNeeded(false);
+    return property;
+}
+
+std::unique_ptr<TMLink> MXMLHandler::parseLink(const pugi::xml_node& node, TMNetwork* network)
+{
+    auto link = std::make_unique<TMLink>(network);
+    link->ObjectId = getSubnodeText(node, N::id);
+    link->Modem1 = getSubnodeText(node, N::modem1Id);
+    link->Modem2 = getSubnodeText(node, N::modem2Id);
+    link->LabelProperty = getSubnodeText(node, N::labelPropertyId);
+    return link;
+}
+
+}  // namespace wyx
