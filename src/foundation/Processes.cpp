@@ -218,22 +218,27 @@ bool ShellOpenProgramFile(const std::string& fileName, std::string_view paramete
     return StartProgramFile(fileName, SplitCommandLine(parameters), show, pid);
 }
 
-bool ShellOpen(const std::string& file, std::string_view parameters)
+bool OpenWithArguments(const std::string& file, const std::vector<std::string>& args)
 {
     if (file.empty())
         return false;
     if (IsExecutableFile(file))
-        return StartProgram(file, SplitCommandLine(parameters), {});
+        return StartProgram(file, args, {});
     if (file.find('/') == std::string::npos) {
         const std::string program = FindInPath(file);
         if (!program.empty())
-            return StartProgram(program, SplitCommandLine(parameters), {});
+            return StartProgram(program, args, {});
     }
     for (const char* opener : {"/usr/bin/xdg-open", "/bin/xdg-open"}) {
         if (IsExecutableFile(opener))
             return StartProgram(opener, {file}, {});
     }
     return false;
+}
+
+bool ShellOpen(const std::string& file, std::string_view parameters)
+{
+    return OpenWithArguments(file, SplitCommandLine(parameters));
 }
 
 std::vector<std::string> SplitCommandLine(std::string_view parameters)

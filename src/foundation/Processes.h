@@ -30,9 +30,11 @@ bool StartProgramFile(const std::string& fileName, const std::vector<std::string
 bool ShellOpenProgramFile(const std::string& fileName, std::string_view parameters,
                           TShowMode show = TShowMode::smNormal, int* pid = nullptr);
 
-// Opens a file: an executable file is started with the parameters (split as above); anything
-// else (a document, a web address) is handed to the desktop's opener ("xdg-open"). True when
-// the program or opener started.
+// Opens a file: an executable file (a path, or a bare name found in PATH) is started with the
+// arguments, each passed as it stands; anything else (a document, a web address) is handed to
+// the desktop's opener ("xdg-open") without them. True when the program or opener started.
+bool OpenWithArguments(const std::string& file, const std::vector<std::string>& args);
+// OpenWithArguments with the parameters split as above.
 bool ShellOpen(const std::string& file, std::string_view parameters);
 
 // The splitting rule of the parameter texts above.
