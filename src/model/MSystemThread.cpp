@@ -25,7 +25,9 @@ TMSystemThread::~TMSystemThread() { Stop(); }
 void TMSystemThread::Request()
 {
     std::scoped_lock lock(lock_);
-    if (stopping_)
+    // Without a GUI thread nobody could run the check but the check thread itself, beside the
+    // code that changes the model: the request is dropped.
+    if (stopping_ || !GetGuiThread())
         return;
     signalled_ = true;
     if (!thread_.joinable())

@@ -22,7 +22,8 @@ public:
     TMSystemThread(const TMSystemThread&) = delete;
     TMSystemThread& operator=(const TMSystemThread&) = delete;
 
-    // Requests a check; the first request starts the thread. Any thread.
+    // Requests a check; the first request starts the thread. Any thread. Dropped while no GUI
+    // thread is installed.
     void Request();
     // Ends the thread: wakes it, cancels a check it handed to the GUI thread that has not started,
     // and joins it. Called in the GUI thread (or with no GUI thread installed), never from the

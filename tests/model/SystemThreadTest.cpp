@@ -119,4 +119,13 @@ TEST_F(SystemThreadTest, StopsPromptlyWhileWaitingForRequests)
     EXPECT_FALSE(thread.IsRunning());
 }
 
+TEST(SystemThreadWithoutGui, RequestsAreDroppedWithoutAGuiThread)
+{
+    int checks = 0;
+    TMSystemThread thread([&] { ++checks; });
+    thread.Request();
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_EQ(checks, 0);
+}
+
 }  // namespace
