@@ -53,6 +53,8 @@ public:
     virtual bool IsModemCompatible(TMModem* modem);
     virtual void SetMaster(TMModem* modem) { Master = modem; }
     virtual TMModem* GetMaster() const { return Master; }
+    // Rebuilds the network's to-do list.
+    virtual void CheckNetwork();
     // The route table of the master, with a progress that shows nothing.
     virtual bool CalculateRoutes(TMModem* master);
     // The device model's settings common to all modems of a network, and those of one modem.
@@ -84,6 +86,11 @@ public:
     // false for the master and for firmware older than the return routes.
     bool GenerateReturnRoute(TMModem* modem, TMModem* master);
 
+    // The smallest address from 2 to 0xFFFD the list does not hold; throws Exception when all are.
+    static uint16_t FindFreeAddress(const std::vector<uint16_t>& used);
+    void AddFixAddressTodo(const std::string& modemId, const std::string& proposed,
+                           const std::string& address, bool isTerminal);
+
 
     TMModem* Master = nullptr;
     // Findings of the last common-settings run.
@@ -95,6 +102,9 @@ public:
     std::unique_ptr<TMDeviceModel> DeviceModel;
     std::string RoutingProtocol = kNoRoutingProtocol;
     TMTopologySettings Settings;
+
+private:
+    void BuildTodoList();
 };
 
 }  // namespace wyx
