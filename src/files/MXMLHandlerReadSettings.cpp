@@ -4,6 +4,7 @@
 #include "files/MXMLHandler.h"
 #include "files/SystemFileFormat.h"
 #include "files/XMLUtility.h"
+#include "foundation/DebugLog.h"
 #include "model/MAction.h"
 #include "model/MMonitoringSettings.h"
 #include "protocol/WYXIdentifiers.h"
@@ -41,11 +42,26 @@ std::unique_ptr<TMMonitoringSettings> MXMLHandler::parseMonitoringSettings(const
     s->SetSettingsShown(readBool(node, N::settingsShown));
     s->SetUseCustomConnections(readBool(node, N::useCustomConnections));
     s->SetPreferredCommandMode(XMLUtility::readSigned(node, N::preferredCommandMode, 0));
-    s->SetLogDir(getSubnodeText(node, N::logDir));
-    s->ActionPrefix = getSubnodeText(node, N::actionPrefix);
-    s->AlarmPrefix = getSubnodeText(node, N::alarmPrefix);
-    s->CommPrefix = getSubnodeText(node, N::commPrefix);
-    s->TriggerPrefix = getSubnodeText(node, N::triggePrefix);
+    // A log folder or prefix that could lead out of the log folder is not taken: the
+    // constructor's value stays.
+    const std::string folder = getSubnodeText(node, N::logDir);
+    if (TMMonitoringSettings::IsSafeLogFolder(folder))
+        s->SetLogDir(folder);
+    else
+        DebugLog("The log folder \"" + folder + "\" of the system file was ignored");
+    const std::pair<const char*, std::string*> prefixes[] = {
+        {N::actionPrefix, &s->ActionPrefix},
+        {N::alarmPrefix, &s->AlarmPrefix},
+        {N::commPrefix, &s->CommPrefix},
+        {N::triggePrefix, &s->TriggerPrefix},
+    };
+    for (const auto& [name, field] : prefixes) {
+        const std::string prefix = getSubnodeText(node, name);
+        if (TMMonitoringSettings::IsSafeLogPrefix(prefix))
+            *field = prefix;
+        else
+            DebugLog("The log file prefix \"" + prefix + "\" of the system file was ignored");
+    }
 
     ForEachItem(getSubnode(node, N::polledIds), N::polledId, [&](const pugi::xml_node& item) {
         s->PolledIDs.push_back(XMLUtility::wyxIdOrZero(item.text().get()));

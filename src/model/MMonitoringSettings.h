@@ -136,6 +136,10 @@ public:
     void SetLogPrefix(int kind, const std::string& text);
     // Splits a path at its last "/" into the log folder (with the "/") and the kind's prefix.
     void SetLogFile(int kind, const std::string& path);
+    // A log folder read from a file: false when it has a ".." step, which could lead out of it.
+    static bool IsSafeLogFolder(const std::string& path);
+    // A log file prefix read from a file names a file in the log folder: no "/", "\" or "..".
+    static bool IsSafeLogPrefix(const std::string& prefix);
     // False, after telling the person, when the text holds / \ : * ? " < > or |.
     static bool IsValidFileName(const std::string& text);
     // Today as yyyymmdd.

@@ -32,29 +32,27 @@ bool FlagFromText(const std::string& text)
     return StrToIntDef(text, 0) == 1;
 }
 
-// True when the path has a ".." step, which could lead out of the folder it names.
-bool HasParentStep(const std::string& path)
+}  // namespace
+
+bool TMMonitoringSettings::IsSafeLogFolder(const std::string& path)
 {
     size_t start = 0;
     while (start <= path.size()) {
         const size_t end = path.find_first_of("/\\", start);
         const size_t stop = end == std::string::npos ? path.size() : end;
         if (path.compare(start, stop - start, "..") == 0 && stop - start == 2)
-            return true;
+            return false;
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
-    return false;
+    return true;
 }
 
-// A prefix names a file in the log folder: no folder separator and no "..".
-bool IsSafePrefix(const std::string& prefix)
+bool TMMonitoringSettings::IsSafeLogPrefix(const std::string& prefix)
 {
     return prefix.find_first_of("/\\") == std::string::npos && prefix.find("..") == std::string::npos;
 }
-
-}  // namespace
 
 std::string TMMonitoringSettings::ToXMLText() const
 {
@@ -137,7 +135,7 @@ void TMMonitoringSettings::ReadAttributes(const TQVXMLNode& node)
     SetAdvanced(FlagFromText(read("Advanced", Signed(Advanced))));
 
     const std::string folder = read("LogDir", LogDir);
-    if (HasParentStep(folder))
+    if (!IsSafeLogFolder(folder))
         LoadWarnings.push_back("The log folder \"" + folder +
                                "\" of the monitoring settings was ignored: it must not contain \"..\".");
     else
@@ -156,7 +154,7 @@ void TMMonitoringSettings::ReadAttributes(const TQVXMLNode& node)
     };
     for (const auto& [name, field] : prefixes) {
         const std::string prefix = read(name, *field);
-        if (IsSafePrefix(prefix))
+        if (IsSafeLogPrefix(prefix))
             *field = prefix;
         else
             LoadWarnings.push_back("The log file prefix \"" + prefix +

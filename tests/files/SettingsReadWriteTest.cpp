@@ -133,3 +133,19 @@ TEST_F(SettingsReadWrite, MonitoringSettingsDefaultsAndOddChildren)
                   std::string("XMLUtility::getSubnode() - Missing node ") + name);
     }
 }
+
+TEST_F(SettingsReadWrite, LogFoldersAndPrefixesThatLeaveTheLogFolderAreNotTaken)
+{
+    const std::string text =
+        "<monitoringSettings><logDir>/var/log/../../etc/</logDir><actionPrefix>../x</actionPrefix>"
+        "<alarmPrefix>a/b</alarmPrefix><commPrefix>c\\d</commPrefix><triggePrefix>fine</triggePrefix>"
+        "<polledIds/><pollList/><triggerList/><actionList/><triggerToActionMap/></monitoringSettings>";
+    std::unique_ptr<TMMonitoringSettings> s = WithElement(
+        text, [](const pugi::xml_node& e) { return MXMLHandler::parseMonitoringSettings(e); });
+    const TMMonitoringSettings defaults;
+    EXPECT_EQ(s->LogDir, defaults.LogDir);
+    EXPECT_EQ(s->ActionPrefix, defaults.ActionPrefix);
+    EXPECT_EQ(s->AlarmPrefix, defaults.AlarmPrefix);
+    EXPECT_EQ(s->CommPrefix, defaults.CommPrefix);
+    EXPECT_EQ(s->TriggerPrefix, "fine");
+}
