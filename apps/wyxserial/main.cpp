@@ -57,6 +57,15 @@ int main(int argc, char** argv)
         }
     }
 
+    // The ID definitions are read once, here: the user learns at once when the ID file is missing
+    // (its loader says so), and no lookup later, deep in a session or a log line, can end the
+    // process.
+    wyx::TWYXIdentifiers::SetFailureHandler([](int) {});
+    if (wyx::TWYXIdentifiers::GetCount() == 0) {
+        wyx::SetUserDialogs(nullptr);
+        return 1;
+    }
+
     // A stop signal closes the window without asking; the server then ends every session.
     if (::pipe2(g_stopPipe, O_CLOEXEC) == 0) {
         std::signal(SIGTERM, OnStopSignal);

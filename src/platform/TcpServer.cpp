@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +35,30 @@ void AddressOf(const sockaddr_storage& sa, std::string& address, uint16_t& port)
 std::string ErrnoText(int err)
 {
     return std::strerror(err);
+}
+
+// How often an accepting thread joins the threads of ended sessions, and how soon it tries again
+// while the process has no descriptor left for a new connection.
+constexpr int kReapIntervalMs = 1000;
+constexpr int kStarvedRetryMs = 100;
+
+bool IsStarvation(int err)
+{
+    return err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM;
+}
+
+// True when the next descriptor would leave fewer than the headroom free below the limit: the
+// lowest free descriptor number tells, since every lower one is in use.
+bool DescriptorsRunShort(int anyFd, int headroom)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    const int probe = ::fcntl(anyFd, F_DUPFD_CLOEXEC, 0);
+    if (probe < 0)
+        return true;
+    ::close(probe);
+    return static_cast<rlim_t>(probe) + static_cast<rlim_t>(headroom) >= limit.rlim_cur;
 }
 
 int64_t NowMs()
@@ -64,8 +89,7 @@ TTcpConnection::TTcpConnection(int fd) : fd_(fd)
 
 TTcpConnection::~TTcpConnection()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    Close();
 }
 
 bool TTcpConnection::Fill(int timeoutMs)
@@ -98,10 +122,12 @@ bool TTcpConnection::Fill(int timeoutMs)
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
+        const int err = errno;
         peerClosed_.store(true);
         if (disconnected_.load() || got == 0)
             throw ETcpClosed("Connection Closed Gracefully.");
-        throw ETcpClosed("Socket Error # " + std::to_string(errno) + " " + ErrnoText(errno));
+        broken_.store(true);
+        throw ETcpClosed("Socket Error # " + std::to_string(err) + " " + ErrnoText(err));
     }
 }
 
@@ -174,6 +200,7 @@ void TTcpConnection::Write(std::string_view bytes)
         }
         const int err = errno;
         peerClosed_.store(true);
+        broken_.store(true);
         throw ETcpClosed("Socket Error # " + std::to_string(err) + " " + ErrnoText(err));
     }
 }
@@ -208,11 +235,37 @@ bool TTcpConnection::Connected()
     return true;
 }
 
+bool TTcpConnection::CanAnswer()
+{
+    if (disconnected_.load() || broken_.load())
+        return false;
+    // Errors and hang-ups are reported whatever is asked for.
+    pollfd p{fd_, 0, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return true;
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+        broken_.store(true);
+        return false;
+    }
+    return true;
+}
+
 void TTcpConnection::Disconnect()
 {
     if (disconnected_.exchange(true))
         return;
-    ::shutdown(fd_, SHUT_RDWR);
+    std::lock_guard<std::mutex> guard(fdLock_);
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_RDWR);
+}
+
+void TTcpConnection::Close()
+{
+    Disconnect();
+    std::lock_guard<std::mutex> guard(fdLock_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,7 +298,8 @@ uint16_t TTcpServer::Listen(const std::string& address, uint16_t port, std::stri
         error = "Invalid listen address " + host;
         return 0;
     }
-    int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that an accept retried after a shortage never waits for a client.
+    int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         error = "Socket Error # " + std::to_string(errno) + " " + ErrnoText(errno);
         return 0;
@@ -324,31 +378,105 @@ std::vector<uint16_t> TTcpServer::ListeningPorts() const
     return ports;
 }
 
+void TTcpServer::SetConnectionLimit(size_t limit, Hook refuse)
+{
+    std::lock_guard<std::mutex> guard(sessionsLock_);
+    limit_ = limit;
+    refuse_ = std::move(refuse);
+}
+
+void TTcpServer::Tell(const std::string& text) const
+{
+    if (onLog_)
+        onLog_(text);
+}
+
 void TTcpServer::AcceptLoop(Listener* listener)
 {
+    const std::string port = std::to_string(listener->port);
+    // Out of descriptors (or memory) for a new connection: the listening socket stays readable,
+    // so only the wake pipe is watched while a retry is due, and ended sessions are reaped
+    // meanwhile, whether or not anything is accepted.
+    bool starved = false;
     for (;;) {
-        pollfd p[2] = {{listener->fd, POLLIN, 0}, {listener->wake[0], POLLIN, 0}};
-        int n = ::poll(p, 2, -1);
+        ReapFinished();
+        pollfd p[2] = {{listener->wake[0], POLLIN, 0}, {listener->fd, POLLIN, 0}};
+        const int n = ::poll(p, starved ? 1 : 2, starved ? kStarvedRetryMs : kReapIntervalMs);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || p[1].revents)
+        if (n < 0 || p[0].revents)
             return;
-        if (!(p[0].revents & POLLIN))
+        if (!starved && !(p[1].revents & POLLIN))
             continue;
-        int fd = ::accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        ReapFinished();
-        std::lock_guard<std::mutex> guard(sessionsLock_);
-        if (stopping_) {
-            ::close(fd);
+        int err = 0;
+        int fd = -1;
+        if (DescriptorsRunShort(listener->fd, kDescriptorHeadroom)) {
+            err = EMFILE;
+        } else {
+            fd = ::accept4(listener->fd, nullptr, nullptr, SOCK_CLOEXEC);
+            err = fd < 0 ? errno : 0;
+        }
+        if (fd < 0 && IsStarvation(err)) {
+            if (!starved)
+                Tell("Cannot accept connections on IP port " + port + ": " + ErrnoText(err) +
+                     "; waiting for sessions to end");
+            starved = true;
             continue;
         }
-        auto session = std::make_unique<Session>();
-        session->connection = std::make_unique<TTcpConnection>(fd);
-        Session* raw = session.get();
-        sessions_.push_back(std::move(session));
-        raw->thread = std::thread([this, raw] { Serve(raw); });
+        if (starved && (fd >= 0 || err == EAGAIN || err == EWOULDBLOCK)) {
+            Tell("Accepting connections on IP port " + port + " again");
+            starved = false;
+        }
+        if (fd >= 0)
+            Admit(fd);
+    }
+}
+
+void TTcpServer::Admit(int fd)
+{
+    auto connection = std::make_unique<TTcpConnection>(fd);
+    Hook refuse;
+    size_t limit = 0;
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> guard(sessionsLock_);
+        if (stopping_)
+            return;
+        size_t active = 0;
+        for (const auto& session : sessions_)
+            active += session->done.load() ? 0 : 1;
+        limit = limit_;
+        if (limit != 0 && active >= limit) {
+            refuse = refuse_;
+        } else {
+            auto session = std::make_unique<Session>();
+            session->connection = std::move(connection);
+            Session* raw = session.get();
+            try {
+                auto body = [this, raw] { Serve(raw); };
+                raw->thread = startThread_ ? startThread_(body) : std::thread(body);
+                sessions_.push_back(std::move(session));
+                return;
+            } catch (const std::exception& e) {
+                // A task limit or no memory for a stack: this connection is refused, the server
+                // goes on.
+                failure = e.what();
+                connection = std::move(session->connection);
+            }
+        }
+    }
+    const std::string peer = connection->PeerAddress() + ":" + std::to_string(connection->PeerPort());
+    if (!failure.empty()) {
+        Tell("Could not start a thread for the connection from " + peer + " (" + failure + "); connection closed");
+        return;
+    }
+    Tell("Refused the connection from " + peer + ": " + std::to_string(limit) + " sessions are served already");
+    if (!refuse)
+        return;
+    try {
+        refuse(*connection);
+    } catch (const std::exception& e) {
+        Tell("Could not tell " + peer + " why it was refused: " + e.what());
     }
 }
 
@@ -363,7 +491,8 @@ void TTcpServer::Serve(Session* session)
     } catch (...) {
         // The hooks report their own errors; the connection ends either way.
     }
-    connection.Disconnect();
+    // The descriptor is free at once, not only when the accepting thread reaps this session.
+    connection.Close();
     session->done.store(true);
 }
 

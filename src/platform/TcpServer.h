@@ -65,8 +65,16 @@ public:
     // True until the peer has closed its side or the connection was disconnected. Bytes that are
     // still unread do not count as a close.
     bool Connected();
+    // True while answers can still reach the peer: the connection was not disconnected and no
+    // hang-up or error was seen. A peer that only shut down its sending side (a half-close, as a
+    // piped script does) still takes the answers to what it sent, so this stays true for it while
+    // Connected turns false; a peer that closed completely shows only once a write fails.
+    bool CanAnswer();
     // Shuts the socket down both ways; any thread.
     void Disconnect();
+    // Disconnects and closes the socket at once, so that its descriptor is free before the
+    // connection object goes; the connection's own thread, when it is done with it.
+    void Close();
 
     std::string LocalAddress() const { return localAddress_; }
     uint16_t LocalPort() const { return localPort_; }
@@ -77,9 +85,11 @@ private:
     // Fills the input buffer from the socket, waiting up to timeoutMs. False at the time-out.
     bool Fill(int timeoutMs);
 
+    std::mutex fdLock_;  // guards closing fd_ against a Disconnect from another thread
     int fd_ = -1;
     std::atomic_bool disconnected_{false};
-    std::atomic_bool peerClosed_{false};
+    std::atomic_bool peerClosed_{false};  // the peer's sending side has ended
+    std::atomic_bool broken_{false};      // an error or a hang-up: nothing reaches the peer
     std::atomic_int readTimeout_{kInfinite};
     std::atomic_int writeTimeout_{10000};
     std::string input_;  // received, not yet read (connection thread only)
@@ -93,6 +103,14 @@ private:
 class TTcpServer {
 public:
     using Hook = std::function<void(TTcpConnection&)>;
+    // Descriptors kept free for the rest of the program (the window toolkit's threads, the serial
+    // ports of the sessions): a connection that would take one of them waits, as one for which no
+    // descriptor is left at all.
+    static constexpr int kDescriptorHeadroom = 16;
+    using LogHook = std::function<void(const std::string&)>;
+    // Starts a connection's thread; the standard one unless a test stands in for a machine that
+    // has run out of threads.
+    using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
     TTcpServer() = default;
     // Stops the server.
@@ -105,6 +123,14 @@ public:
     // that leaves a hook ends the connection.
     void SetOnConnect(Hook hook) { onConnect_ = std::move(hook); }
     void SetOnExecute(Hook hook) { onExecute_ = std::move(hook); }
+    // What the server has to tell about itself: accepting stopped for want of descriptors and
+    // started again, a connection refused for want of a thread or beyond the limit.
+    void SetOnLog(LogHook hook) { onLog_ = std::move(hook); }
+    // At most limit connections are served at a time (0: no limit). A connection beyond it is
+    // handed to refuse on the accepting thread (to write a line, briefly) and closed; it gets no
+    // thread of its own.
+    void SetConnectionLimit(size_t limit, Hook refuse);
+    void SetThreadStarter(ThreadStarter starter) { startThread_ = std::move(starter); }
 
     // Starts listening on address:port (port 0: a free port). Returns the bound port, or 0 with the
     // reason in error when the address cannot be bound; other bindings are not affected.
@@ -131,12 +157,19 @@ private:
     };
 
     void AcceptLoop(Listener* listener);
+    // Takes over an accepted socket: refuses it beyond the limit, else starts its session.
+    void Admit(int fd);
     void Serve(Session* session);
     void ReapFinished();
+    void Tell(const std::string& text) const;
     static void CloseListener(Listener& listener);
 
     Hook onConnect_;
     Hook onExecute_;
+    LogHook onLog_;
+    Hook refuse_;
+    size_t limit_ = 0;
+    ThreadStarter startThread_;
     mutable std::mutex listenersLock_;  // guards listeners_
     std::vector<std::unique_ptr<Listener>> listeners_;
     mutable std::mutex sessionsLock_;  // guards sessions_ and stopping_; taken after listenersLock_

@@ -126,7 +126,9 @@ void TCommPortHolderRef::Reset() noexcept
     std::unique_ptr<TCommPortHolder> doomed;
     {
         std::lock_guard<std::mutex> guard(CommPortHoldersLock());
-        if (holder->Release() <= 0 && holder->GetKeepOpenCountdown() <= 0) {
+        // A port that is not open has nothing to keep open: a failed open leaves no holder.
+        const bool unused = holder->Release() <= 0;
+        if (unused && (holder->GetKeepOpenCountdown() <= 0 || !holder->GetPort()->IsOpen())) {
             DebugLog("~TCommPortMuxer() : deleting holder");
             doomed = TakeOut(holder);
         }

@@ -69,9 +69,9 @@ TCommPortHolder* FindCommPortHolder(std::string_view portName);
 // is one step under the registry lock: it finds the holder of the name or creates and appends
 // one (its countdown set to keepOpenSeconds), then adds a reference; the port is not opened.
 // Dropping it (destructor, Reset or assignment) is one step under the registry lock as well: it
-// drops the reference, and when that was the last one and the countdown is 0 (or less), the
-// holder leaves the registry and is deleted after the lock is released, which closes its port.
-// Otherwise the holder stays, open, for the keep-open sweep.
+// drops the reference, and when that was the last one and the countdown is 0 (or less) or the
+// port is not open, the holder leaves the registry and is deleted after the lock is released,
+// which closes its port. Otherwise the holder stays, open, for the keep-open sweep.
 //
 // Every use of the port goes through Lock(); the lock it returns must be gone before the
 // reference is dropped (declare it after the reference, or in an inner scope).

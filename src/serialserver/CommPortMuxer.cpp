@@ -16,6 +16,7 @@
 #include "protocol/WYXPacket.h"
 #include "protocol/WYXProtocol.h"
 #include "serialserver/CommPortHolder.h"
+#include "serialserver/SerialPortMap.h"
 #include "serialserver/ServerLog.h"
 
 namespace wyx {
@@ -116,6 +117,9 @@ bool TCommPortMuxer::Open()
     TSerialPort* port = holder_->GetPort();
     if (!port)
         return false;
+    // A name that no device stands for does not open by trying again.
+    if (!SerialPortMap().IsKnown(portName_))
+        return false;
     // A field that could add options of its own to the device text (";", "=", blanks or control
     // characters, all typed by the client) is refused like a value the device refuses: every try
     // fails, and the port is not closed for the sessions that use it.
@@ -194,7 +198,7 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
         const int32_t timeoutMs = reassembler_->GetTimeout();
         int64_t since = TickMs();
         for (;;) {
-            if (!connection_->Connected())
+            if (!connection_->CanAnswer())
                 return;
             const std::string got = port.Read(0);
             if (!got.empty()) {

@@ -15,6 +15,7 @@ TSerialServer::TSerialServer()
 {
     tcp_->SetOnConnect([this](TTcpConnection& c) { OnConnect(c); });
     tcp_->SetOnExecute([this](TTcpConnection& c) { OnExecute(c); });
+    tcp_->SetOnLog([this](const std::string& text) { Log(text); });
 }
 
 TSerialServer::~TSerialServer()
@@ -67,6 +68,12 @@ bool TSerialServer::Start(std::string& error)
     Stop();
     const TServerSettings s = GetSettings();
     error.clear();
+    // Beyond the limit a client costs no thread: one line from the accepting thread, then the close.
+    const int32_t limit = GetMaxSessions();
+    tcp_->SetConnectionLimit(static_cast<size_t>(limit), [limit](TTcpConnection& c) {
+        c.SetWriteTimeout(1000);
+        c.WriteLn("error8: Too many sessions (at most " + std::to_string(limit) + " at a time)");
+    });
     int32_t port = StrToIntDef(s.commandModePort, kDefaultCommandPort);
     if (port < 0 || port > 65535)
         port = kDefaultCommandPort;
@@ -154,7 +161,14 @@ std::vector<std::string> TSerialServer::TakeLogLines()
 int32_t TSerialServer::GetTimeout() const
 {
     std::lock_guard<std::mutex> guard(settingsLock_);
-    return StrToIntDef(settings_.timeout, kFallbackTimeoutMs);
+    return StrToIntDef(settings_.timeout, kDefaultTimeoutMs);
+}
+
+int32_t TSerialServer::GetMaxSessions() const
+{
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    const int32_t limit = StrToIntDef(settings_.maxSessions, kDefaultMaxSessions);
+    return limit > 0 ? limit : kDefaultMaxSessions;
 }
 
 int32_t TSerialServer::GetKeepOpenTime() const

@@ -57,8 +57,10 @@ public:
     void LogDetail(const std::string& text) override;
     std::vector<std::string> TakeLogLines();
 
-    // Exchange time-out in ms (5000 when the setting is no integer).
+    // Exchange time-out in ms (the default when the setting is no integer).
     int32_t GetTimeout() const;
+    // Sessions served at a time (the default when the setting is no positive integer).
+    int32_t GetMaxSessions() const;
     // Keep-open time in s; 0 when ports are not kept open (15 when the setting is no integer).
     int32_t GetKeepOpenTime() const;
     int32_t GetLogSize() const;

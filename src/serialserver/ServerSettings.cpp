@@ -43,6 +43,7 @@ TServerSettings ReadServerSettings(const TIniFile& ini)
     s.timeout = IntegerText(ini, "Timeout", kDefaultTimeoutMs);
     s.keepOpenTime = IntegerText(ini, "KeepOpenTime", kDefaultKeepOpenSeconds);
     s.logSize = IntegerText(ini, "LogSize", kDefaultLogSize);
+    s.maxSessions = IntegerText(ini, "MaxSessions", kDefaultMaxSessions);
     TStringList names;
     names.SetCommaText(ini.ReadString(kSection, "Ports", ""));
     for (int i = 0; i < names.Count(); ++i) {
@@ -76,6 +77,7 @@ void WriteServerSettings(const TServerSettings& s, TIniFile& ini, std::vector<st
     ini.WriteInteger(kSection, "Timeout", StrToIntDef(s.timeout, kDefaultTimeoutMs));
     ini.WriteInteger(kSection, "KeepOpenTime", StrToIntDef(s.keepOpenTime, kDefaultKeepOpenSeconds));
     ini.WriteInteger(kSection, "LogSize", StrToIntDef(s.logSize, kDefaultLogSize));
+    ini.WriteInteger(kSection, "MaxSessions", StrToIntDef(s.maxSessions, kDefaultMaxSessions));
     TStringList names;
     for (const TServerPortSettings& p : s.ports) {
         const std::string name = UpperCase(Trim(p.name));

@@ -16,7 +16,7 @@ class TIniFile;
 // Defaults of the server's settings; the command port is kDefaultCommandPort.
 constexpr const char* kDefaultListenAddress = "127.0.0.1";
 constexpr int32_t kDefaultTimeoutMs = 3000;      // also the lowest time-out the window recommends
-constexpr int32_t kFallbackTimeoutMs = 5000;     // in force while the time-out text is no integer
+constexpr int32_t kDefaultMaxSessions = 256;     // connections served at a time
 constexpr int32_t kDefaultKeepOpenSeconds = 15;
 constexpr int32_t kDefaultLogSize = 2000;        // lines of the log window
 constexpr int32_t kMaxLogSize = 5000;
@@ -40,6 +40,8 @@ struct TServerSettings {
     bool keepOpen = true;
     std::string keepOpenTime = std::to_string(kDefaultKeepOpenSeconds);
     std::string logSize = std::to_string(kDefaultLogSize);
+    // "MaxSessions": connections served at a time; a client beyond it gets one error line.
+    std::string maxSessions = std::to_string(kDefaultMaxSessions);
     std::vector<TServerPortSettings> ports;
 
     std::vector<TPortSettingsRow> Rows() const;

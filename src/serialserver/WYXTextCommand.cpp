@@ -152,8 +152,9 @@ void TCommPortMuxer::ExecuteTextCommand(const std::string& text, bool /*showAck*
             return;
         }
         holder_->GetPort()->Read(0);
+        // A client that has only stopped sending (a half-close) still gets its answers.
         for (const auto& request : requests) {
-            if (!connection_->Connected())
+            if (!connection_->CanAnswer())
                 return;
             Exchange(parser, *request);
         }
@@ -179,7 +180,7 @@ void TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket
     bool goOn = true;
     int64_t since = TickMs();
     while (!timedOut) {
-        if (!connection_->Connected() || !goOn)
+        if (!connection_->CanAnswer() || !goOn)
             return;
         const std::string got = port.Read(0);
         if (!got.empty()) {

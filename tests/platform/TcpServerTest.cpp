@@ -8,7 +8,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,8 @@ public:
         out.swap(got_);
         return out;
     }
+    // A half-close: nothing more is sent, answers still come.
+    void ShutdownSending() { ::shutdown(fd_, SHUT_WR); }
     bool WaitClosed(std::chrono::milliseconds timeout = 3s)
     {
         ReadUntil(std::string(1, '\0') + "never", timeout);
@@ -201,4 +207,128 @@ TEST(TcpServer, FailingBindingAffectsOnlyItself)
     server.StopListening(good);
     Client refused(good);
     EXPECT_FALSE(refused.Connected());
+}
+
+TEST(TcpServer, HalfClosedPeerStillTakesTheAnswer)
+{
+    TTcpServer server;
+    std::atomic_int stage{0};
+    server.SetOnExecute([&](TTcpConnection& c) {
+        const std::string line = c.ReadLn();
+        // The peer has shut down its sending side: it is not connected any more, but the answer
+        // still reaches it.
+        while (c.Connected())
+            std::this_thread::sleep_for(5ms);
+        stage = c.CanAnswer() ? 1 : 2;
+        c.WriteLn("answer to " + line);
+        c.Disconnect();
+    });
+    std::string error;
+    const uint16_t port = server.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(port, 0) << error;
+    Client client(port);
+    client.Send("question\r\n");
+    client.ShutdownSending();
+    EXPECT_EQ(client.ReadUntil("\r\n"), "answer to question\r\n");
+    EXPECT_EQ(stage.load(), 1);
+}
+
+TEST(TcpServer, PeerThatResetsCannotBeAnswered)
+{
+    TTcpServer server;
+    std::atomic_int stage{0};
+    server.SetOnExecute([&](TTcpConnection& c) {
+        c.WriteLn("hello");
+        for (int i = 0; i < 500 && c.CanAnswer(); ++i) {
+            std::this_thread::sleep_for(10ms);
+            try {
+                c.Write("x");
+            } catch (const ETcpClosed&) {
+            }
+        }
+        stage = c.CanAnswer() ? 1 : 2;
+        c.Disconnect();
+    });
+    std::string error;
+    const uint16_t port = server.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(port, 0) << error;
+    {
+        Client client(port);
+        EXPECT_EQ(client.ReadUntil("\r\n"), "hello\r\n");
+    }
+    for (int i = 0; i < 1000 && stage.load() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(stage.load(), 2);
+}
+
+TEST(TcpServer, ConnectionsBeyondTheLimitAreRefusedWithoutAThread)
+{
+    TTcpServer server;
+    std::vector<std::string> log;
+    std::mutex logLock;
+    server.SetOnLog([&](const std::string& line) {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.push_back(line);
+    });
+    server.SetConnectionLimit(2, [](TTcpConnection& c) { c.WriteLn("busy"); });
+    server.SetOnConnect([](TTcpConnection& c) { c.WriteLn("welcome"); });
+    server.SetOnExecute([](TTcpConnection& c) {
+        c.ReadLn();
+        c.Disconnect();
+    });
+    std::string error;
+    const uint16_t port = server.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(port, 0) << error;
+    Client a(port), b(port);
+    EXPECT_EQ(a.ReadUntil("\r\n"), "welcome\r\n");
+    EXPECT_EQ(b.ReadUntil("\r\n"), "welcome\r\n");
+    Client c(port);
+    EXPECT_EQ(c.ReadUntil("\r\n"), "busy\r\n");
+    EXPECT_TRUE(c.WaitClosed());
+    EXPECT_EQ(server.ConnectionCount(), 2u);
+    // A session that ends makes room at once.
+    a.Send("bye\r\n");
+    EXPECT_TRUE(a.WaitClosed());
+    std::string reply;
+    for (int i = 0; i < 100 && reply != "welcome\r\n"; ++i) {
+        Client d(port);
+        reply = d.ReadUntil("\r\n");
+    }
+    EXPECT_EQ(reply, "welcome\r\n");
+    std::lock_guard<std::mutex> guard(logLock);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.front().find("2 sessions are served already"), std::string::npos) << log.front();
+}
+
+TEST(TcpServer, ConnectionWithoutAThreadIsRefusedAndTheServerGoesOn)
+{
+    TTcpServer server;
+    std::atomic_int starts{0};
+    std::vector<std::string> log;
+    std::mutex logLock;
+    server.SetOnLog([&](const std::string& line) {
+        std::lock_guard<std::mutex> guard(logLock);
+        log.push_back(line);
+    });
+    // The first thread cannot be had, as on a machine at its task limit.
+    server.SetThreadStarter([&](std::function<void()> body) {
+        if (starts++ == 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
+    });
+    server.SetOnConnect([](TTcpConnection& c) { c.WriteLn("welcome"); });
+    server.SetOnExecute([](TTcpConnection& c) {
+        c.ReadLn();
+        c.Disconnect();
+    });
+    std::string error;
+    const uint16_t port = server.Listen("127.0.0.1", 0, error);
+    ASSERT_NE(port, 0) << error;
+    Client refused(port);
+    EXPECT_TRUE(refused.WaitClosed());
+    Client served(port);
+    EXPECT_EQ(served.ReadUntil("\r\n"), "welcome\r\n");
+    std::lock_guard<std::mutex> guard(logLock);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Could not start a thread for the connection from 127.0.0.1:", 0), 0u) << log[0];
 }

@@ -182,18 +182,28 @@ TEST_F(CommPortHolderTest, KeepOpenCountdownClosesAnUnusedPort)
     EXPECT_FALSE(IsDeviceInUse(link));
 }
 
-TEST_F(CommPortHolderTest, SweepClosesOneHolderPerTick)
+TEST_F(CommPortHolderTest, SweepClosesOneHolderPerTickAndAFailedOpenLeavesNone)
 {
-    TCommPortHolderRef a("COM7", 1);  // never opened: unknown name
+    sim::TSimNetwork second;
+    ASSERT_TRUE(SerialPortMap().SetDevice("COM8", second.SlavePath()));
+    TCommPortHolderRef a("COM1", 1);
     TCommPortHolderRef b("COM8", 1);
-    EXPECT_EQ(StatusOf("COM7"), "Closed");
+    ASSERT_EQ(OpenUnderLock(a, PortText("COM1")), 0);
+    ASSERT_EQ(OpenUnderLock(b, PortText("COM8")), 0);
     a.Reset();
     b.Reset();
+    EXPECT_EQ(StatusOf("COM1"), "Open_x0");
     EXPECT_TRUE(SweepCommPortHolders(1));
-    EXPECT_EQ(StatusOf("COM7"), "(none)");
-    EXPECT_EQ(StatusOf("COM8"), "Closed");
+    EXPECT_EQ(StatusOf("COM1"), "(none)");
+    EXPECT_EQ(StatusOf("COM8"), "Open_x0");
     EXPECT_TRUE(SweepCommPortHolders(1));
     EXPECT_EQ(StatusOf("COM8"), "(none)");
+
+    // A port that never opened has nothing to keep open: its holder goes with its last user.
+    TCommPortHolderRef never("COM7", 15);
+    EXPECT_EQ(StatusOf("COM7"), "Closed");
+    never.Reset();
+    EXPECT_EQ(StatusOf("COM7"), "(none)");
 }
 
 TEST_F(CommPortHolderTest, RefusedSettingsFallBackToTheLastWorkingOnes)

@@ -97,3 +97,25 @@ TEST(SerialServer, StopEndsEverySessionAndReleasesEveryPort)
     }
     EXPECT_EQ(ThreadCount(), threadsBefore);
 }
+
+TEST(SerialServer, FailedOpensLeaveNoPortHolderBehind)
+{
+    TSerialServer server;
+    SetServerLog(&server);
+    TServerSettings settings;
+    settings.commandModePort = "0";
+    settings.keepOpen = true;  // a failed open has nothing to keep open all the same
+    server.SetSettings(settings);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    TClient client(server.CommandPort());
+    client.ReadUntil("> ");
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "NOSUCH" + std::to_string(i);
+        ASSERT_EQ(client.Command("open " + name), "error6: Cannot open port (" + name + ",9600,8N1,0)\r\n");
+    }
+    EXPECT_EQ(HolderCount(), 0u);
+    server.Stop();
+    server.TakeLogLines();
+    SetServerLog(nullptr);
+}

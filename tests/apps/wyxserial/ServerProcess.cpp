@@ -156,6 +156,12 @@ void TClient::Send(const std::string& bytes)
     }
 }
 
+void TClient::ShutdownSending()
+{
+    if (fd_ >= 0)
+        ::shutdown(fd_, SHUT_WR);
+}
+
 bool TClient::Receive(int timeoutMs)
 {
     if (fd_ < 0 || closed_)

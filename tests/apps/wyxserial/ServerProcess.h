@@ -28,6 +28,7 @@ public:
     // Stops it with SIGTERM if it still runs.
     ~TServerProcess();
     uint16_t Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     // SIGTERM and wait: the exit status (-1 when it had to be killed).
     int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
@@ -46,6 +47,8 @@ public:
     bool Connected() const { return fd_ >= 0; }
     void Send(const std::string& bytes);
     void SendLine(const std::string& line) { Send(line + "\r\n"); }
+    // A half-close, as a piped script does: nothing more is sent, answers still come.
+    void ShutdownSending();
     // Everything received up to and including the first occurrence of the marker; what came
     // within the time-out when it did not come.
     std::string ReadUntil(const std::string& marker, std::chrono::milliseconds timeout = std::chrono::seconds(10));

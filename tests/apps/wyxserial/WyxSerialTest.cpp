@@ -3,12 +3,18 @@
 // sessions sharing one port.
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -21,12 +27,15 @@
 #include "SimNetwork.h"
 #include "foundation/WYXIds.h"
 #include "foundation/WellKnownIds.h"
+#include "platform/TcpServer.h"
 #include "protocol/WYXPacket.h"
 #include "protocol/WYXProtocol.h"
 
 using namespace wyx;
 using namespace wyx::test;
 using namespace std::chrono_literals;
+
+extern char** environ;
 
 namespace {
 
@@ -415,4 +424,152 @@ TEST_F(WyxSerial, SetRefusesAValueThatDoesNotConvertAndSendsNothing)
     }
     for (const sim::TSimRequest& r : sim_.Requests())
         EXPECT_FALSE(r.value.empty()) << "a SETVAL without value bytes went out";
+}
+
+namespace {
+
+size_t OpenDescriptors(pid_t pid)
+{
+    size_t count = 0;
+    if (DIR* dir = ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// User and system CPU time of the process so far.
+std::chrono::milliseconds CpuTime(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return std::chrono::milliseconds((utime + stime) * 1000 / static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK)));
+}
+
+}  // namespace
+
+TEST_F(WyxSerial, RunningOutOfDescriptorsNeverJamsTheServer)
+{
+    Start();
+    const pid_t pid = server_->Pid();
+    {
+        auto warm = Connect();  // whatever the first session sets up once
+        ASSERT_EQ(warm->Command("portlist").rfind("portlist ", 0), 0u);
+    }
+    // Room for a few more descriptors only, beyond those the server keeps for itself.
+    const rlim_t room = OpenDescriptors(pid) + TTcpServer::kDescriptorHeadroom + 3;
+    const rlimit limit{room, room};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+    std::vector<std::unique_ptr<TClient>> clients;
+    size_t greeted = 0;
+    for (int i = 0; i < 12; ++i) {
+        clients.push_back(std::make_unique<TClient>(server_->Port()));
+        if (clients.back()->ReadUntil("> ", 2s) == kGreeting)
+            ++greeted;
+    }
+    EXPECT_GT(greeted, 0u);
+    ASSERT_LT(greeted, clients.size()) << "the descriptor limit was never reached";
+
+    // Waiting for descriptors costs next to no CPU time.
+    const auto before = CpuTime(pid);
+    std::this_thread::sleep_for(3s);
+    EXPECT_LT(CpuTime(pid) - before, 600ms);
+
+    // Once the clients have left, the server serves again.
+    clients.clear();
+    auto next = std::make_unique<TClient>(server_->Port());
+    EXPECT_EQ(next->ReadUntil("> ", 20s), kGreeting);
+    EXPECT_EQ(next->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    EXPECT_EQ(next->Command("wyx get 1.650"), "value FW 4.2\r\n");
+}
+
+TEST_F(WyxSerial, HalfClosedClientStillGetsItsAnswers)
+{
+    Start();
+    for (const char* lines : {"open COM1\r\nwyx get 1.650\r\n", "open COM1\r\nmode raw\r\n"}) {
+        SCOPED_TRACE(lines);
+        TClient client(server_->Port());
+        ASSERT_EQ(client.ReadUntil("> "), kGreeting);
+        const bool raw = std::string(lines).find("raw") != std::string::npos;
+        client.Send(lines);
+        if (raw) {
+            ASSERT_EQ(client.ReadUntil("RAW\r\n"), "opened COM1,9600,8N1\r\n> RAW\r\n");
+            client.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 80}));
+        }
+        client.ShutdownSending();
+        if (raw) {
+            const auto answers = ReadPackets(client, 1, 10s);
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(answers[0]->GetParameter()->GetValueBytes(), "FW 4.2");
+        } else {
+            EXPECT_EQ(client.ReadUntil("value FW 4.2\r\n"), "opened COM1,9600,8N1\r\n> value FW 4.2\r\n");
+        }
+        EXPECT_TRUE(client.WaitClosed());
+    }
+}
+
+TEST_F(WyxSerial, ClientsBeyondTheSessionLimitGetOneErrorLine)
+{
+    Start("MaxSessions=2\r\n");
+    auto a = Connect();
+    auto b = Connect();
+    TClient refused(server_->Port());
+    ASSERT_TRUE(refused.Connected());
+    EXPECT_EQ(refused.ReadUntil("\r\n"), "error8: Too many sessions (at most 2 at a time)\r\n");
+    EXPECT_TRUE(refused.WaitClosed());
+    EXPECT_EQ(a->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    b->SendLine("exit");
+    EXPECT_TRUE(b->WaitClosed());
+    // The server has room again once a session has ended.
+    std::string greeting;
+    for (int i = 0; i < 100 && greeting != kGreeting; ++i) {
+        TClient c(server_->Port());
+        greeting = c.ReadUntil("> ");
+    }
+    EXPECT_EQ(greeting, kGreeting);
+}
+
+TEST(WyxSerialProgram, MissingIdFileEndsTheStartWithAMessageAndStatusOne)
+{
+    namespace fs = std::filesystem;
+    TTempDir dir;
+    const std::string program = dir.Path() + "/wyxserial";
+    fs::copy_file(std::string(WYX_PROGRAM_DIR) + "/wyxserial", program);  // without ZorvaWYX.ID beside it
+    const std::string errPath = dir.Path() + "/stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.Path(), "QT_QPA_PLATFORM=offscreen", "HOME=" + dir.Path()};
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("ASAN_OPTIONS=", 0) == 0 || std::string(*e).rfind("LSAN_OPTIONS=", 0) == 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& var : env)
+        envp.push_back(var.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program, arg1 = "--minimized", arg2 = "--port", arg3 = "0";
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream err(errPath);
+    const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("The file ZorvaWYX.ID was not found in the program directory."), std::string::npos) << text;
 }
