@@ -22,7 +22,7 @@
 namespace wyx {
 
 const char* const kNoSerialServerText =
-    "wyxserial.exe is not running\r\nand was not found in the install directory. Please re-install "
+    "wyxserial is not running\r\nand was not found in the program folder. Please re-install "
     "ZORVA WYX PC.";
 const char* const kNoResponseText = "No Response Received ";
 const char* const kErrorResponseText = "Error Response Received ";

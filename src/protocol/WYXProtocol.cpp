@@ -16,7 +16,7 @@ void LogParseError(uint16_t packetCount, int result)
     char count[16];
     std::snprintf(count, sizeof count, "%hu", packetCount);
     DebugLog(std::string("p_new_packet->SetData Error: ") + count + " Error msg: " +
-             TWYXPacket::GetSetDataErrorText(result) + "..\\..\\..\\QuimboTools\\WYXProtocol" + "121");
+             TWYXPacket::GetSetDataErrorText(result));
 }
 
 std::unique_ptr<TWYXPacket> NewPacket()

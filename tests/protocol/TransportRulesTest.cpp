@@ -94,6 +94,21 @@ TEST(RawTransport, RequestsAreAddressedByTheConnectionMode)
     EXPECT_EQ(raw.BuildPacket(kWyxCmdGetVal, 5, 0x1304, "")->FType, 1);
 }
 
+TEST(CommModule, MissingLocalServerIsReportedByItsName)
+{
+    TWYXCommModule comm;
+    comm.ConnectionStyle = 0;
+    comm.ServerProgram = "wyxserial-not-installed";
+    comm.ProgramFolder = "/nonexistent-program-folder/";
+    try {
+        comm.Open(ccmText);
+        ADD_FAILURE() << "opened without a server";
+    } catch (const NoSerialServerException& e) {
+        EXPECT_STREQ(e.what(), "wyxserial is not running\r\nand was not found in the program folder. Please "
+                               "re-install ZORVA WYX PC.");
+    }
+}
+
 TEST(CommModule, TrafficLogIsBoundedAndOpenPortNeedsAConnection)
 {
     TWYXCommModule comm;
