@@ -93,7 +93,7 @@ int32_t DevOpen(uint8_t* handleOut, std::string_view options, DeviceCallback cal
 int32_t DevRead(uint8_t handle, char* buffer, uint16_t length, uint16_t* countOut);
 int32_t DevWrite(uint8_t handle, const char* data, uint16_t length);
 int32_t DevClose(uint8_t handle);
-// Writes the option text of a flag set into text; size is the room of the original's text buffer
+// Writes the option text of a flag set into text; size is the room of the caller's text buffer
 // (the text plus its terminating NUL must fit).
 int32_t DevOptionsFromFlags(uint32_t flags, std::string* text, size_t size);
 
