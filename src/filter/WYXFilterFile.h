@@ -61,6 +61,24 @@ public:
     // True when the text differs from what was last read or saved.
     bool IsModified() const { return ToXMLText() != SavedText; }
 
+    // Editing (the filter editor).
+    // The path after its last "/", and the path up to and including it.
+    std::string GetFileName() const;
+    std::string GetFolder() const;
+    // GetFileName(), followed by " *" while the file is modified.
+    std::string GetDisplayName() const;
+    // Gives the file on disk the new name in the same folder. Nothing happens when the name is
+    // the same; an existing file of that name is never replaced. False (Path unchanged) when the
+    // name is empty, holds a "/", is taken or the rename fails.
+    bool Rename(const std::string& name);
+    // Removes and deletes the set; nothing when the file does not hold it.
+    void RemoveFilterSet(const TWYXFilterSet* set);
+    // Writes the file through a temporary file in its folder that then replaces it in one rename.
+    // A write-protected file shows "File is write protected"; any other failure shows an error
+    // box naming the file. On failure the file on disk is unchanged, no temporary file is left
+    // and the file stays modified.
+    bool Save();
+
     std::string Path;
     std::string SavedText;
     std::string Comment;
@@ -80,6 +98,8 @@ public:
     // Deletes every file, the last first.
     void Clear();
     int GetCount() const { return static_cast<int>(files_.size()); }
+    // True when any file is modified.
+    bool IsModified() const;
     // The caller keeps the index within 0 to GetCount() - 1.
     TWYXFilterFile* GetFile(int index) const { return files_.at(static_cast<size_t>(index)).get(); }
 
@@ -92,5 +112,13 @@ public:
 private:
     std::vector<std::unique_ptr<TWYXFilterFile>> files_;
 };
+
+// The text before its last "."; a text without "." whole.
+std::string RemoveExtension(const std::string& text);
+// The editor's empty filter file: "<PacketFilterFile>" LF "</PacketFilterFile>".
+extern const char kNewFilterFileText[];
+// Creates the first free folder + "NewFilterFile" + n + ".xml" (n = 1, 2, ...) holding
+// kNewFilterFileText; the path, or "" when it could not be created.
+std::string CreateNewFilterFile(const std::string& folder);
 
 }  // namespace wyx

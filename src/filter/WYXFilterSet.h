@@ -32,6 +32,10 @@ public:
 
     std::string GetFormatText() const;  // "Byte format", "ASCII hexadecimal" or ""
     std::string GetEntryText() const;   // "Decimal", "Hexadecimal", "Text" or ""
+    // Removes and deletes the filter; nothing when the set does not hold it.
+    void RemoveFilter(const TWYXFilter* filter);
+    // True for an empty set, else when every filter has as many address lines as the first.
+    bool HaveSameAddressLength() const;
     // Address lines of the first filter that has any; 0 when none has.
     int GetAddressLength() const;
 
