@@ -26,7 +26,7 @@ double TMMLogEntry::GetNumericValue() const
             throw NotANumberException();
         return level;
     }
-    if (WYXID == kIdVoltage || WYXID == kIdInputVoltage) {
+    if (WYXID == kIdVoltage || WYXID == kIdInputVoltage || WYXID == kIdBackupVoltage) {
         double tenths = 0;
         if (!TryStrToFloat(Value, tenths))
             throw NotANumberException();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/NotANumber.h"
 #include "foundation/WYXIds.h"
@@ -24,6 +25,8 @@ struct TMMTinyModem {
     std::string NetworkName;
     int32_t X = 0;
     int32_t Y = 0;
+
+    bool operator==(const TMMTinyModem&) const = default;
 };
 
 // One request, answer, error or message of the monitoring program: a plain value record.
@@ -33,12 +36,36 @@ public:
     TMMLogEntry();
 
     // The value as a number: for the link level (1.55) the first four characters, trimmed, as an
-    // integer; for the voltages 1.33 and 1.80 the text as a decimal number times 0.1; for every
+    // integer; for the voltages 1.33, 1.80 and 1.81 the text as a decimal number times 0.1; for every
     // other ID the text as an integer. Throws NotANumberException for an empty value or one that
     // does not convert.
     double GetNumericValue() const;
     // The partner's name for a link level reported in a VALUE answer; empty otherwise.
     std::string GetOtherModem() const;
+
+    // The nine TAB-separated fields of the main log, without line end: stamp, connection,
+    // network, address, modem, command, WYX ID, ID name, value. Every CR LF pair becomes a blank.
+    std::string ToLogLine() const;
+    // Appends the line and CR LF to the file (created when missing); returns the line. File
+    // errors (EFOpenError, EWriteError) reach the caller.
+    std::string AppendToLogFile(const std::string& path) const;
+    // Fills the entry from a log line. A line whose stamp, address or WYX ID cannot be read
+    // changes nothing but Time, which becomes 0, and gives false: the reader skips it.
+    bool FromLogLine(std::string_view line);
+
+    // Key in the tables of latest values and history: the target's ID and the WYX ID, or for
+    // link levels the target's ID, "linkaddr" and the partner's address.
+    std::string GetKey() const;
+    std::string GetLinkAddress() const { return LinkAddress; }
+    // An ERROR, or a value that tells of a failure (no response, time-out, port trouble).
+    bool IsError() const;
+    // The value as a number with its unit (and the partner of a link level); the value as it
+    // stands when it is no number.
+    std::string GetStatusValueText() const;
+    // Network, modem, WYX ID, ID name, age at now (hh:mm:ss, starting again after a day) and
+    // status value, joined by CR LF.
+    std::string GetStatusRowText(TDateTime now) const;
+    std::string GetStatusRowText() const { return GetStatusRowText(Now()); }
 
     TMMTinyModem Target;
     // The other modem of a link-level result: the one whose transmission the target measured.
@@ -52,5 +79,9 @@ public:
     int32_t CommandType = kWyxCmdGetVal;
     WyxId WYXID = kWyxNoId;
 };
+
+// The field at a 0-based index of a text cut at every separator; empty beyond the last field
+// and for a negative index.
+std::string GetTextField(std::string_view text, char separator, int index);
 
 }  // namespace wyx

@@ -13,6 +13,7 @@
 #include "model/MAction.h"
 #include "model/MPollItem.h"
 #include "model/MTrigger.h"
+#include "platform/DateTime.h"
 
 namespace wyx {
 
@@ -21,7 +22,7 @@ class TMMLogEntry;
 class TQVXMLNode;
 
 // The logs of the monitoring program, named by kind.
-enum TdLogKind : int {
+enum TdMonitorLogKind : int {
     lkMain = 0,
     lkAlarm = 1,
     lkTrigger = 2,
@@ -92,6 +93,7 @@ public:
     void AddPollItem(const TMPollItem& item);
     void DeletePollItem(uint32_t index);
     std::vector<TMPollItem>& GetPollList() { return PollList; }
+    const std::vector<TMPollItem>& GetPollList() const { return PollList; }
     TMPollItem GetPollItem(uint32_t index) const;
     void SetPollItem(uint32_t index, const TMPollItem& item);
 
@@ -144,6 +146,11 @@ public:
     static bool IsValidFileName(const std::string& text);
     // Today as yyyymmdd.
     static std::string GetDateStamp();
+    // The file of a log kind for the day: LogDir, the kind's prefix, "_", the kind's word and
+    // "_", with the day's eight-digit date before the first ".log" of that name, or followed by
+    // the date and ".log" when it holds none. LogDir is used as it stands (it ends with "/").
+    std::string GetLogFileName(int kind, TDateTime day) const;
+    std::string GetLogFileName(int kind) const { return GetLogFileName(kind, Now()); }
 
     std::string AlarmPrefix = "alarms";
     std::string TriggerPrefix = "triggers";

@@ -10,6 +10,7 @@
 
 namespace wyx {
 
+class TMMLogEntry;
 class TQVXMLNode;
 
 // Object type of triggers in object IDs.
@@ -52,6 +53,15 @@ public:
     // "<Name>: <target>" and either " is not responding" or ", <ID name>(<group.number>)
     // <condition> <threshold>", then ". Causes Alarm" or ". Does not cause Alarm".
     std::string GetDescription(const std::string& target) const;
+
+    // Whether the result fires the trigger: a result of its target (a modem by ID, the modems of
+    // a network, or every result for the system) that meets the condition. The response
+    // conditions read the previous result's command, "drops below" and "raises above" the
+    // previous value of the same ID. A value or threshold that is no number fires nothing.
+    bool Evaluate(const TMMLogEntry& result, const TMMLogEntry& previousResult,
+                  const TMMLogEntry& previousValue) const;
+    // The threshold as a decimal number, "." or "," before the decimals. Throws EConvertError.
+    double GetThresholdValue() const;
 
     // The attributes of the "Trigger" element on a node the caller made; null does nothing.
     void SaveToXML(TQVXMLNode* node) const;

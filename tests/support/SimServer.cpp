@@ -43,8 +43,10 @@ TSimServer::TSimServer(const std::string& program, const std::vector<TSimServedP
     }
     const fs::path folder = fs::path(configHome_) / "Zorva/wyxserial/1.0";
     fs::create_directories(folder);
-    std::ofstream(folder / "wyxserial.ini") << "[Settings]\r\nPorts=" << names << "\r\nKeepOpen=0\r\n"
-                                            << settings << sections;
+    // Ports are closed when their last session ends, unless the test asks otherwise.
+    const std::string keepOpen = settings.find("KeepOpen=") == std::string::npos ? "KeepOpen=0\r\n" : "";
+    std::ofstream(folder / "wyxserial.ini") << "[Settings]\r\nPorts=" << names << "\r\n"
+                                            << keepOpen << settings << sections;
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {

@@ -21,7 +21,8 @@ struct TSimServedPort {
 class TSimServer {
 public:
     // program: path of wyxserial. settings: further lines of the [Settings] section, each ending
-    // in CR LF (such as "Timeout=1500\r\n"). Throws when the server does not start.
+    // in CR LF (such as "Timeout=1500\r\n"); ports are not kept open unless they name KeepOpen.
+    // Throws when the server does not start.
     TSimServer(const std::string& program, const std::vector<TSimServedPort>& ports, const std::string& settings = {});
     // Stops the server if it still runs and removes the config folder.
     ~TSimServer();
