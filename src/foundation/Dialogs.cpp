@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstdio>
 
+#include "foundation/DebugLog.h"
+#include "platform/Exception.h"
+
 namespace wyx {
 
 namespace {
@@ -50,6 +53,7 @@ int ShowBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
     try {
         return Current().MessageDlg({MsgDlgCaption(type), text, type, buttons});
     } catch (...) {
+        DebugLog("ShowBox: " + CurrentExceptionText());
         return mrNone;
     }
 }
@@ -159,6 +163,7 @@ bool InputText(const std::string& caption, std::string& text)
         text = std::move(value);
         return true;
     } catch (...) {
+        DebugLog("InputText: " + CurrentExceptionText());
         return false;
     }
 }

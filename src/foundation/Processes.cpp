@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "foundation/DebugLog.h"
 #include "foundation/Paths.h"
 #include "platform/Convert.h"
+#include "platform/Exception.h"
 
 extern char** environ;
 
@@ -161,6 +163,7 @@ bool IsProcessRunning(std::string_view exeName)
                 return true;
         }
     } catch (...) {
+        DebugLog("IsProcessRunning: " + CurrentExceptionText());
     }
     return false;
 }

@@ -92,6 +92,7 @@ TdWYXValues TWYXOperations::GetValues(uint16_t address, const TdWYXValues& ids, 
         try {
             result.push_back(GetValue(address, requested.ID));
         } catch (...) {
+            DebugLog("TWYXOperations::GetValues " + WyxIdToString(requested.ID) + ": " + CurrentExceptionText());
             result.emplace_back(requested.ID, "[unsupported]");
         }
     }

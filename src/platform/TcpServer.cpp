@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "platform/Exception.h"
 
 namespace wyx {
 
@@ -490,6 +493,7 @@ void TTcpServer::Serve(Session* session)
             onExecute_(connection);
     } catch (...) {
         // The hooks report their own errors; the connection ends either way.
+        std::fprintf(stderr, "TTcpServer: a session ended with %s\n", CurrentExceptionText().c_str());
     }
     // The descriptor is free at once, not only when the accepting thread reaps this session.
     connection.Close();

@@ -149,6 +149,7 @@ bool TCommPortMuxer::Open()
             std::this_thread::sleep_for(kOpenRetryPause);
         }
     } catch (...) {
+        ServerLogDetail(portName_ + " open failed: " + CurrentExceptionText());
     }
     return false;
 }
@@ -179,6 +180,7 @@ void TCommPortMuxer::Dump()
             }
         }
     } catch (...) {
+        ServerLogDetail(portName_ + " dump ended: " + CurrentExceptionText());
     }
 }
 
@@ -246,7 +248,7 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
     } catch (const Exception& e) {
         ServerLogDetail(portName_ + " Exception: " + e.what());
     } catch (...) {
-        ServerLogDetail(portName_ + " generic Exception");
+        ServerLogDetail(portName_ + " generic Exception: " + CurrentExceptionText());
     }
 }
 

@@ -160,6 +160,7 @@ void TCommPortMuxer::ExecuteTextCommand(const std::string& text, bool /*showAck*
         }
     } catch (...) {
         // The command ends without a reply line (the client left, or the port failed).
+        ServerLogDetail(portName_ + " command ended: " + CurrentExceptionText());
     }
 }
 
