@@ -1,8 +1,11 @@
 // deps: wyx_protocol wyx_foundation
-// Throughput of packet serialising and parsing and of the stream reassembler, beside a plain
-// memcpy that shows the machine's memory bandwidth.
+// Throughput of packet serialising and parsing and of the stream reassembler, each beside a plain
+// memcpy of the same bytes in the same pieces (memcpy_MB/s, and x_memcpy: the share of memcpy's
+// speed), measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -82,6 +85,35 @@ std::string MixedStream(size_t target, size_t& packets)
     return s;
 }
 
+// Bytes per second of copying source in pieces of chunk bytes, for the ratio beside each result:
+// the same bytes in the same pieces, on the same machine in the same run.
+double MemcpyRate(const std::string& source, size_t chunk)
+{
+    std::vector<char> to(source.size());
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    size_t copied = 0;
+    do {
+        for (size_t pos = 0; pos < source.size(); pos += chunk) {
+            const size_t n = std::min(chunk, source.size() - pos);
+            std::memcpy(to.data() + pos, source.data() + pos, n);
+            benchmark::DoNotOptimize(to.data());
+        }
+        benchmark::ClobberMemory();
+        copied += source.size();
+    } while (Clock::now() - start < std::chrono::milliseconds(50));
+    return static_cast<double>(copied) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void ReportBesideMemcpy(benchmark::State& state, size_t bytes, const std::string& source, size_t chunk)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    const double memcpyRate = MemcpyRate(source, chunk);
+    state.counters["memcpy_MB/s"] = memcpyRate / 1e6;
+    // The share of memcpy's speed: the benchmark's own bytes/s divided by memcpy's.
+    state.counters["x_memcpy"] = benchmark::Counter(static_cast<double>(bytes) / memcpyRate, benchmark::Counter::kIsRate);
+}
+
 void BM_Memcpy(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
@@ -96,7 +128,39 @@ void BM_Memcpy(benchmark::State& state)
 }
 BENCHMARK(BM_Memcpy)->Arg(1 << 20)->Arg(64 << 20);
 
-void BM_SerialiseGetVal(benchmark::State& state)
+// Serialising a run of packets into one buffer whose room is reused: 0 GETVAL, 1 VALUE.
+void BM_SerialisePackets(benchmark::State& state)
+{
+    InstallDefinitions();
+    wyx::TWYXPacket p;
+    if (state.range(0) == 0) {
+        p.SetCommand(wyx::kWyxCmdGetVal);
+        p.SetID(kValueId);
+    } else {
+        p.SetCommand(wyx::kWyxCmdValue);
+        p.SetID(kValueId);
+        p.GetParameter()->SetValue("4660");
+    }
+    p.SetDAddr(5);
+    p.SetSAddr(1);
+    constexpr int kPackets = 4096;
+    std::string out;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        out.clear();
+        for (int i = 0; i < kPackets; ++i) {
+            p.SetReqID(static_cast<uint16_t>(2 * i));
+            p.AppendData(out);
+        }
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    ReportBesideMemcpy(state, bytes, out, out.size() / kPackets);
+}
+BENCHMARK(BM_SerialisePackets)->Arg(0)->Arg(1);
+
+// GetData makes a string per packet: the allocation is part of what it costs.
+void BM_GetDataPerPacket(benchmark::State& state)
 {
     InstallDefinitions();
     wyx::TWYXPacket p;
@@ -110,33 +174,20 @@ void BM_SerialiseGetVal(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_SerialiseGetVal);
-
-void BM_SerialiseValue(benchmark::State& state)
-{
-    InstallDefinitions();
-    wyx::TWYXPacket p;
-    p.SetCommand(wyx::kWyxCmdValue);
-    p.SetID(kValueId);
-    p.GetParameter()->SetValue("4660");
-    size_t bytes = 0;
-    for (auto _ : state) {
-        std::string s = p.GetData();
-        bytes += s.size();
-        benchmark::DoNotOptimize(s.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-}
-BENCHMARK(BM_SerialiseValue);
+BENCHMARK(BM_GetDataPerPacket);
 
 // Parses a buffer of back-to-back packets; range 0: GETVAL only, 1: VALUE only (which also
-// converts the value by its type through the identifier registry).
+// checks the value against its type from the identifier registry).
 void BM_ParsePackets(benchmark::State& state)
 {
     InstallDefinitions();
     std::string buffer;
-    for (uint16_t i = 0; buffer.size() < (256u << 10); ++i)
-        buffer += state.range(0) == 0 ? GetValBytes(i) : ValueBytes(i);
+    size_t packetSize = 0;
+    for (uint16_t i = 0; buffer.size() < (256u << 10); ++i) {
+        const std::string packet = state.range(0) == 0 ? GetValBytes(i) : ValueBytes(i);
+        packetSize = packet.size();
+        buffer += packet;
+    }
     wyx::TWYXPacket p;
     for (auto _ : state) {
         size_t pos = 0;
@@ -148,10 +199,11 @@ void BM_ParsePackets(benchmark::State& state)
         }
         benchmark::DoNotOptimize(p.GetReqID());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer.size()));
+    ReportBesideMemcpy(state, state.iterations() * buffer.size(), buffer, packetSize);
 }
 BENCHMARK(BM_ParsePackets)->Arg(0)->Arg(1);
 
+// The reassembler on a mixed stream fed in pieces of range(0) bytes, every packet taken out.
 void BM_ReassembleMixedStream(benchmark::State& state)
 {
     InstallDefinitions();
@@ -165,13 +217,15 @@ void BM_ReassembleMixedStream(benchmark::State& state)
         bool timedOut = false;
         for (size_t pos = 0; pos < stream.size(); pos += chunk) {
             r.AddData(stream.data() + pos, std::min(chunk, stream.size() - pos));
-            while (auto p = r.GetPacket(timedOut))
+            while (r.GetPacketCount() > 0) {
+                auto p = r.GetPacket(timedOut);
                 ++taken;
+            }
         }
         if (taken != packets)
             state.SkipWithError("lost packets");
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+    ReportBesideMemcpy(state, state.iterations() * stream.size(), stream, chunk);
     state.counters["packets"] = static_cast<double>(packets);
 }
 BENCHMARK(BM_ReassembleMixedStream)->Arg(4096)->Arg(16);

@@ -61,4 +61,23 @@ void DebugLog(std::string_view message)
     std::fflush(stderr);
 }
 
+bool TDebugLogLimit::Allow(Clock::time_point now, uint64_t& heldBack)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    heldBack = 0;
+    if (!started_ || now - windowStart_ >= period_) {
+        started_ = true;
+        windowStart_ = now;
+        used_ = 0;
+    }
+    if (used_ >= burst_) {
+        ++held_;
+        return false;
+    }
+    ++used_;
+    heldBack = held_;
+    held_ = 0;
+    return true;
+}
+
 }  // namespace wyx

@@ -2,6 +2,9 @@
 // Debug lines on standard error, each stamped with the time of day and the time since the
 // previous debug line.
 
+#include <chrono>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -17,5 +20,30 @@ std::string ElapsedTimeText();
 std::string FormatElapsedTimeText(TDateTime now, TDateTime previous);
 // Writes ElapsedTimeText(), a blank and message as one line to standard error.
 void DebugLog(std::string_view message);
+
+// Keeps a noisy debug line from flooding standard error: at most burst lines are let through in
+// each period; the lines held back are counted, and the count is handed to the next line let
+// through. Safe to share between threads. Ask before building the line, so that a line held back
+// costs nothing.
+class TDebugLogLimit {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TDebugLogLimit(unsigned burst, Clock::duration period) : burst_(burst), period_(period) {}
+
+    // True when a line may be written now; heldBack gets the number of lines refused since the
+    // last one let through.
+    bool Allow(uint64_t& heldBack) { return Allow(Clock::now(), heldBack); }
+    bool Allow(Clock::time_point now, uint64_t& heldBack);
+
+private:
+    std::mutex lock_;
+    const unsigned burst_;
+    const Clock::duration period_;
+    Clock::time_point windowStart_{};
+    bool started_ = false;
+    unsigned used_ = 0;
+    uint64_t held_ = 0;
+};
 
 }  // namespace wyx

@@ -60,7 +60,8 @@ void _WyxParameterInfo::SetName(std::string_view text)
 
 // Lookup tables built once after the load; the definitions never change afterwards.
 struct TWYXIdentifierStore::Index {
-    std::unordered_map<WyxId, const TZorvaWyxValue*> byId;
+    // One slot per possible ID: a lookup by ID is one load, with no hashing.
+    std::vector<const TZorvaWyxValue*> byId = std::vector<const TZorvaWyxValue*>(size_t{1} << 16, nullptr);
     std::unordered_map<std::string, const TZorvaWyxValue*> byLowerName;
 };
 
@@ -129,8 +130,8 @@ void TWYXIdentifierStore::BuildIndex()
     for (size_t i = 0; i < base_->ValueCount(); ++i) {
         const TZorvaWyxValue* value = base_->GetValue(i);
         // Only a definition written in the canonical text form is found by its ID.
-        if (value->IDText == WyxIdToString(value->ID))
-            index->byId.emplace(value->ID, value);
+        if (value->IDText == WyxIdToString(value->ID) && index->byId[value->ID] == nullptr)
+            index->byId[value->ID] = value;
         index->byLowerName.emplace(LowerCase(value->Description), value);
     }
     index_ = std::move(index);
@@ -141,8 +142,7 @@ const TZorvaWyxValue* TWYXIdentifierStore::FindByID(WyxId id)
     Load();
     if (!loaded_.load(std::memory_order_acquire))
         return nullptr;
-    auto it = index_->byId.find(id);
-    return it == index_->byId.end() ? nullptr : it->second;
+    return index_->byId[id];
 }
 
 int TWYXIdentifierStore::GetCount()
@@ -157,6 +157,11 @@ _WyxParameterInfo TWYXIdentifierStore::GetDefinitionByIndex(size_t index)
     if (!loaded_.load(std::memory_order_acquire))
         return {};
     return TWYXIdentifiers::MakeDefinition(base_->GetValue(index));
+}
+
+const TZorvaWyxValue* TWYXIdentifierStore::FindDefinitionByID(WyxId id)
+{
+    return FindByID(id);
 }
 
 _WyxParameterInfo TWYXIdentifierStore::GetDefinitionByID(WyxId id)
@@ -224,14 +229,15 @@ std::unique_ptr<TWYXIdentifierStore>& StoreSlot()
 
 TWYXIdentifierStore& TWYXIdentifiers::Store()
 {
-    // Created once, safely against two threads arriving together; replaced only by the
-    // test hooks below.
-    static std::once_flag created;
-    std::call_once(created, [] {
+    // Created once, safely against two threads arriving together (after that the check is one
+    // load, which matters to the packet parser); replaced only by the test hooks below.
+    static const bool created = [] {
         std::lock_guard<std::mutex> lock(StoreSlotLock());
         if (!StoreSlot())
             StoreSlot() = std::make_unique<TWYXIdentifierStore>(DefaultFilePath());
-    });
+        return true;
+    }();
+    (void)created;
     return *StoreSlot();
 }
 
@@ -274,6 +280,11 @@ _WyxParameterInfo TWYXIdentifiers::GetDefinitionByIndex(size_t index)
 _WyxParameterInfo TWYXIdentifiers::GetDefinitionByID(WyxId id)
 {
     return Store().GetDefinitionByID(id);
+}
+
+const TZorvaWyxValue* TWYXIdentifiers::FindDefinitionByID(WyxId id)
+{
+    return Store().FindDefinitionByID(id);
 }
 
 _WyxParameterInfo TWYXIdentifiers::MakeDefinition(const TZorvaWyxValue* definition)

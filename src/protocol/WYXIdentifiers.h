@@ -64,6 +64,8 @@ public:
     int GetCount();
     _WyxParameterInfo GetDefinitionByIndex(size_t index);
     _WyxParameterInfo GetDefinitionByID(WyxId id);
+    // The definition itself, without building a record; null when the ID has none.
+    const TZorvaWyxValue* FindDefinitionByID(WyxId id);
     std::string GetName(WyxId id);
     // The first definition whose name equals the text in any letter case; the unknown-name
     // record when none does.
@@ -104,6 +106,9 @@ public:
     static _WyxParameterInfo GetDefinitionByIndex(size_t index);
     static _WyxParameterInfo GetDefinition(size_t index) { return GetDefinitionByIndex(index); }
     static _WyxParameterInfo GetDefinitionByID(WyxId id);
+    // The definition itself, for hot paths that need one field of it; null when the ID has none.
+    // Valid while the process's definitions are (tests may replace them).
+    static const TZorvaWyxValue* FindDefinitionByID(WyxId id);
     // Null gives the empty record.
     static _WyxParameterInfo MakeDefinition(const TZorvaWyxValue* definition);
     static std::string GetName(WyxId id);

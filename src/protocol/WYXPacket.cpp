@@ -21,12 +21,6 @@ uint16_t Be16(const uint8_t* p)
     return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
-void AppendBe16(std::string& s, uint16_t v)
-{
-    s.push_back(static_cast<char>(v >> 8));
-    s.push_back(static_cast<char>(v & 0xFF));
-}
-
 // Payload bytes a command needs after the command byte; -1 for SETVAL/VALUE (from the length byte).
 int FixedPayload(uint8_t command)
 {
@@ -50,9 +44,67 @@ bool IsKnownCommand(uint8_t c)
            c == kWyxCmdSetVal || c == kWyxCmdValue;
 }
 
+// Freed packet blocks kept by this thread. Under AddressSanitizer every block goes back to the
+// heap, so that a packet used after its deletion is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kKeptBlocks = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kKeptBlocks = 0;
+#else
+constexpr size_t kKeptBlocks = 256;
+#endif
+#else
+constexpr size_t kKeptBlocks = 256;
+#endif
+
+// Plain data, so that it stays usable while the thread ends: a packet deleted by a destructor that
+// runs after the list was emptied goes straight back to the heap.
+struct KeptBlocks {
+    void* blocks[kKeptBlocks > 0 ? kKeptBlocks : 1];
+    size_t count;
+    bool closed;
+};
+thread_local KeptBlocks t_kept{};
+
+// Empties the thread's list when the thread ends; made on the first block kept.
+struct KeptBlocksCloser {
+    ~KeptBlocksCloser()
+    {
+        t_kept.closed = true;
+        while (t_kept.count > 0)
+            ::operator delete(t_kept.blocks[--t_kept.count]);
+    }
+};
+
+void KeepBlock(void* block)
+{
+    if (t_kept.count == 0) {
+        thread_local KeptBlocksCloser closer;
+        (void)closer;
+    }
+    t_kept.blocks[t_kept.count++] = block;
+}
+
 }  // namespace
 
-TWYXPacket::TWYXPacket() : parameter_(std::make_unique<TWYXParameter>())
+void* TWYXPacket::operator new(size_t size)
+{
+    if (kKeptBlocks > 0 && size == sizeof(TWYXPacket) && t_kept.count > 0)
+        return t_kept.blocks[--t_kept.count];
+    return ::operator new(size);
+}
+
+void TWYXPacket::operator delete(void* block, size_t size) noexcept
+{
+    if (kKeptBlocks > 0 && size == sizeof(TWYXPacket) && !t_kept.closed && t_kept.count < kKeptBlocks) {
+        KeepBlock(block);
+        return;
+    }
+    ::operator delete(block);
+}
+
+TWYXPacket::TWYXPacket()
 {
     Clear();
 }
@@ -86,14 +138,14 @@ void TWYXPacket::SetCommand(uint8_t command)
 {
     Command = command;
     if (command == kWyxCmdSetVal || command == kWyxCmdValue)
-        parameter_->SetID(id_);
+        parameter_.SetID(id_);
 }
 
 void TWYXPacket::SetID(uint16_t id)
 {
     id_ = id;
     if (Command == kWyxCmdSetVal || Command == kWyxCmdValue)
-        parameter_->SetID(id);
+        parameter_.SetID(id);
 }
 
 std::string TWYXPacket::GetIDText() const
@@ -105,44 +157,87 @@ TdWyxParameterError TWYXPacket::GetValueError() const
 {
     if (Command != kWyxCmdSetVal)
         return WYX_PARAM_NO_ERROR;
-    return parameter_->GetErrorCode();
+    return parameter_.GetErrorCode();
 }
 
-std::string TWYXPacket::GetData() const
+namespace {
+
+void PutBe16(char* p, uint16_t v)
 {
-    std::string s;
-    s.reserve(16 + parameter_->GetValueBytes().size());
-    s.push_back(static_cast<char>(startChar_));
-    AppendBe16(s, length_);  // placeholder
-    s.push_back(static_cast<char>(FType));
-    AppendBe16(s, reqId_);
-    AppendBe16(s, dAddr_);
-    AppendBe16(s, sAddr_);
-    s.push_back(static_cast<char>(DTTL));
-    s.push_back(static_cast<char>(Command));
+    p[0] = static_cast<char>(v >> 8);
+    p[1] = static_cast<char>(v & 0xFF);
+}
+
+}  // namespace
+
+size_t TWYXPacket::Serialise(char* out, size_t capacity) const
+{
+    size_t payload = 0;
     switch (Command) {
     case kWyxCmdAck:
-        s.push_back(static_cast<char>(ackByte_));
-        s.push_back(static_cast<char>(ackKind_));
+    case kWyxCmdGetVal:
+        payload = 2;
         break;
     case kWyxCmdError:
-        s.push_back(static_cast<char>(ErrorByte));
-        AppendBe16(s, errorCode_);
-        break;
-    case kWyxCmdGetVal:
-        AppendBe16(s, id_);
+        payload = 3;
         break;
     case kWyxCmdSetVal:
     case kWyxCmdValue:
-        s += parameter_->GetRawData();
+        payload = parameter_.GetRawSize();
         break;
     default:
         break;
     }
-    const size_t l = s.size() - 3;
-    s[1] = static_cast<char>((l >> 8) & 0xFF);
-    s[2] = static_cast<char>(l & 0xFF);
-    AppendBe16(s, PacketCrc(reinterpret_cast<const uint8_t*>(s.data()) + 3, l));
+    const size_t size = 12 + payload + 2;
+    if (size > capacity)
+        return size;
+    out[0] = static_cast<char>(startChar_);
+    out[3] = static_cast<char>(FType);
+    PutBe16(out + 4, reqId_);
+    PutBe16(out + 6, dAddr_);
+    PutBe16(out + 8, sAddr_);
+    out[10] = static_cast<char>(DTTL);
+    out[11] = static_cast<char>(Command);
+    char* p = out + 12;
+    switch (Command) {
+    case kWyxCmdAck:
+        p[0] = static_cast<char>(ackByte_);
+        p[1] = static_cast<char>(ackKind_);
+        break;
+    case kWyxCmdError:
+        p[0] = static_cast<char>(ErrorByte);
+        PutBe16(p + 1, errorCode_);
+        break;
+    case kWyxCmdGetVal:
+        PutBe16(p, id_);
+        break;
+    case kWyxCmdSetVal:
+    case kWyxCmdValue:
+        parameter_.CopyRawData(p);
+        break;
+    default:
+        break;
+    }
+    // L counts from the frame type to the end of the payload (cut to 16 bits like the field).
+    const size_t l = size - 5;
+    PutBe16(out + 1, static_cast<uint16_t>(l & 0xFFFF));
+    PutBe16(out + 3 + l, PacketCrc(reinterpret_cast<const uint8_t*>(out) + 3, l));
+    return size;
+}
+
+// Both write in place: bytes written one by one and then copied as words would stall the copy.
+void TWYXPacket::AppendData(std::string& out) const
+{
+    const size_t at = out.size();
+    const size_t size = Serialise(nullptr, 0);
+    out.resize(at + size);
+    Serialise(out.data() + at, size);
+}
+
+std::string TWYXPacket::GetData() const
+{
+    std::string s(Serialise(nullptr, 0), '\0');
+    Serialise(s.data(), s.size());
     return s;
 }
 
@@ -224,7 +319,7 @@ int TWYXPacket::ParseFields(const uint8_t* p, size_t packetSize)
         break;
     case kWyxCmdSetVal:
     case kWyxCmdValue:
-        parameter_->SetRawData(
+        parameter_.SetRawData(
             std::string_view(reinterpret_cast<const char*>(payload), size_t{payload[0]} + 1));
         break;
     default:  // MULTI: whatever follows is skipped
@@ -262,8 +357,10 @@ std::string TWYXPacket::ToString() const
     s += buf;
     if (Command == kWyxCmdGetVal)
         s += " ID: " + GetIDText() + " Name: " + TWYXIdentifiers::GetName(id_);
-    else if (Command == kWyxCmdSetVal || Command == kWyxCmdValue)
-        s += " " + parameter_->ToString();
+    else if (Command == kWyxCmdSetVal || Command == kWyxCmdValue) {
+        s += ' ';
+        s += parameter_.ToString();
+    }
     return s;
 }
 

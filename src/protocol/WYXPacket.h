@@ -55,6 +55,11 @@ public:
     TWYXPacket(const TWYXPacket&) = delete;
     TWYXPacket& operator=(const TWYXPacket&) = delete;
 
+    // Packets come and go at the stream's rate (one per packet read): freed ones are kept per
+    // thread for the next ones instead of going back to the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
+
     // Resets the header fields to those of a new packet; the parameter is left alone.
     void Clear();
     // Makes this packet a copy of the other by serialising it and parsing the bytes.
@@ -87,14 +92,19 @@ public:
     uint16_t GetID() const { return id_; }
     std::string GetIDText() const;
 
-    TWYXParameter* GetParameter() { return parameter_.get(); }
-    const TWYXParameter* GetParameter() const { return parameter_.get(); }
+    TWYXParameter* GetParameter() { return &parameter_; }
+    const TWYXParameter* GetParameter() const { return &parameter_; }
 
     // For SETVAL: the parameter's error code, so that a sender can refuse a value that did not
     // convert (0 for every other command).
     TdWyxParameterError GetValueError() const;
 
     std::string GetData() const;
+    // Appends the wire bytes to out (no string of its own: out's room is reused).
+    void AppendData(std::string& out) const;
+    // Writes the wire bytes to out when they fit in capacity; returns their size either way (so
+    // Serialise(nullptr, 0) tells the size).
+    size_t Serialise(char* out, size_t capacity) const;
     // Parses one packet from the front of s and removes what it consumed; returns a
     // TdSetDataResult.
     int SetData(std::string& s);
@@ -115,7 +125,8 @@ public:
 private:
     int ParseFields(const uint8_t* p, size_t packetSize);
 
-    std::unique_ptr<TWYXParameter> parameter_;
+    // Mutable as the owned object it was: logging a const packet evaluates its value.
+    mutable TWYXParameter parameter_;
     uint16_t crc_ = 0;
     uint8_t startChar_ = kWyxStartChar;
     uint16_t length_ = 0;

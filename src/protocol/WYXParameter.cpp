@@ -2,7 +2,10 @@
 // own in WYXValueToText.cpp and WYXValueFromText.cpp), numeric reading and static choices.
 #include "protocol/WYXParameter.h"
 
+#include <cstring>
+
 #include "foundation/WYXIds.h"
+#include "foundation/ZorvaWyxBase.h"
 #include "platform/Convert.h"
 #include "protocol/WYXValueText.h"
 
@@ -68,12 +71,18 @@ void TWYXParameter::Assign(const TWYXParameter& other)
     SetRawData(other.GetRawData());
 }
 
+void TWYXParameter::CopyRawData(char* out) const
+{
+    std::memcpy(out, header_.data(), 3);
+    std::memcpy(out + 3, value_.data(), value_.size());
+}
+
 void TWYXParameter::SetRawData(std::string_view raw)
 {
     ClearError();
     if (raw.size() > 2) {
-        header_.assign(raw.substr(0, 3));
-        value_.assign(raw.substr(3));
+        std::memcpy(header_.data(), raw.data(), 3);  // the header is always three bytes
+        value_.assign(raw.data() + 3, raw.size() - 3);
     }
     // Only the error code matters here: the length rule and the layout's own check, without
     // building the text.
@@ -152,9 +161,21 @@ void TWYXParameter::SetValueBytes(std::string_view bytes)
     CheckLength();
 }
 
+// The ID and value type of the ID's definition record, as GetDefinition would give them (the
+// empty record has the no-ID value and no type), without building the record.
+void TWYXParameter::LookUp(WyxId& recordId, int& valueType) const
+{
+    const TZorvaWyxValue* definition = TWYXIdentifiers::FindDefinitionByID(GetID());
+    recordId = definition ? definition->GetID() : kWyxNoId;
+    valueType = definition ? definition->ValueType : vtNone;
+}
+
 bool TWYXParameter::IsDefined() const
 {
-    return TWYXIdentifiers::GetDefinitionByID(GetID()).id == GetID();
+    WyxId recordId = kWyxNoId;
+    int valueType = vtNone;
+    LookUp(recordId, valueType);
+    return recordId == GetID();
 }
 
 _WyxParameterInfo TWYXParameter::GetDefinition() const
@@ -164,12 +185,14 @@ _WyxParameterInfo TWYXParameter::GetDefinition() const
 
 int TWYXParameter::GetValueType()
 {
-    const _WyxParameterInfo info = GetDefinition();
-    if (info.id != GetID()) {
+    WyxId recordId = kWyxNoId;
+    int valueType = vtNone;
+    LookUp(recordId, valueType);
+    if (recordId != GetID()) {
         error_ = WYX_PARAM_UNKNOWN_ID;
         return vtNone;
     }
-    return info.valueType;
+    return valueType;
 }
 
 std::string TWYXParameter::GetName()

@@ -38,6 +38,9 @@ public:
     // whether it converts.
     void SetRawData(std::string_view raw);
     std::string GetRawData() const { return header_ + value_; }
+    // The raw bytes' size and a copy of them into out (GetRawSize() bytes), without a string.
+    size_t GetRawSize() const { return header_.size() + value_.size(); }
+    void CopyRawData(char* out) const;
 
     void SetID(uint16_t id);
     uint16_t GetID() const;
@@ -88,6 +91,7 @@ public:
 private:
     void ClearError() { error_ = WYX_PARAM_NO_ERROR; }
     bool IsDefined() const;
+    void LookUp(WyxId& recordId, int& valueType) const;
     // The value type when the length rule holds; -1 (and error 2) when it does not.
     int CheckedType();
     bool IsWellFormed(int type) const;

@@ -2,6 +2,7 @@
 // Stream reassembler: cuts whole WYX packets out of a byte stream and queues them for a consumer
 // that waits for them with a time-out.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "protocol/WYXPacket.h"
 
@@ -19,7 +21,8 @@ public:
     // The largest L accepted from the stream.
     static constexpr uint16_t kLengthLimit = 512;
 
-    TWYXProtocol() = default;
+    TWYXProtocol();
+    ~TWYXProtocol();
     TWYXProtocol(const TWYXProtocol&) = delete;
     TWYXProtocol& operator=(const TWYXProtocol&) = delete;
 
@@ -44,12 +47,32 @@ public:
     int32_t GetTimeout() const;
 
 private:
-    void Queue(std::unique_ptr<TWYXPacket> packet);
+    struct ScanState {
+        int state = WYX_SETDATA_NO_START;  // how the bytes seen so far ended
+        int firstError = WYX_SETDATA_OK;
+        uint16_t packets = 0;
+    };
 
-    std::string pending_;  // touched by the feeder thread only
+    int Frame(const void* data, size_t count);
+    void QueueBatch();
+    // Frames the packets of base[0, size) in place; returns where the bytes that must wait begin.
+    size_t Scan(const char* base, size_t size, ScanState& scan);
+    // Completes the packet whose front waits in pending_ with bytes from data. False when the
+    // waiting bytes make no good packet (used bytes were moved to pending_ all the same).
+    bool CompletePending(const char* data, size_t count, size_t& used, ScanState& scan);
+    TWYXPacket& Spare();
+    void ResetSpare();
+
+    // Feeder thread only: bytes of a packet not yet complete (empty, or from a start character),
+    // and the packet that the next parse fills, kept so that a packet is made only per packet.
+    std::string pending_;
+    std::unique_ptr<TWYXPacket> spare_;
+    std::vector<std::unique_ptr<TWYXPacket>> batch_;  // framed by this AddData, not yet queued
     mutable std::mutex queueLock_;  // guards queue_ and timeout_
     std::condition_variable queued_;
     std::deque<std::unique_ptr<TWYXPacket>> queue_;
+    // The queue's length, also readable without the lock (a count that polling loops ask often).
+    std::atomic<size_t> queueSize_{0};
     int32_t timeout_ = 5000;
 };
 

@@ -54,3 +54,50 @@ TEST(Crc16, ReverseBits32)
     EXPECT_EQ(ReverseBits32(0x12345678u), 0x1E6A2C48u);
     EXPECT_EQ(ReverseBits32(0x8408) >> 16, 0x1021u);
 }
+
+namespace {
+
+// The byte-at-a-time register steps without tables, as the checksum is defined.
+uint16_t ReferenceCrc(const std::string& data, uint16_t initial, uint8_t reflectOut, uint8_t reflectIn,
+                      uint16_t finalXor)
+{
+    uint16_t crc = initial;
+    for (const char c : data) {
+        uint8_t b = static_cast<uint8_t>(c);
+        if (reflectIn == 1)
+            b = static_cast<uint8_t>(ReverseBits32(b) >> 24);
+        crc = static_cast<uint16_t>((crc >> 8) | (crc << 8));
+        crc ^= b;
+        crc ^= static_cast<uint16_t>((crc & 0xFF) >> 4);
+        crc ^= static_cast<uint16_t>(crc << 12);
+        crc ^= static_cast<uint16_t>((crc & 0xFF) << 5);
+    }
+    if (reflectOut == 1)
+        crc = static_cast<uint16_t>(ReverseBits32(crc) >> 16);
+    return static_cast<uint16_t>(crc ^ finalXor);
+}
+
+}  // namespace
+
+// Every length around the eight-byte steps, every flag combination (mixed ones included) and
+// several start values give what the register steps give.
+TEST(Crc16, TablesMatchTheRegisterSteps)
+{
+    std::string data;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        data.push_back(static_cast<char>(seed >> 16));
+    }
+    const uint16_t initials[] = {0xFFFF, 0x0000, 0x1234, 0xB2AA};
+    const uint8_t flags[] = {0, 1, 2};
+    for (size_t length : {0u, 1u, 2u, 7u, 8u, 9u, 11u, 15u, 16u, 17u, 64u, 255u, 300u}) {
+        const std::string piece = data.substr(0, length);
+        for (const uint16_t initial : initials)
+            for (const uint8_t out : flags)
+                for (const uint8_t in : flags)
+                    ASSERT_EQ(CalcCRC16(piece.data(), static_cast<uint32_t>(piece.size()), initial, 0x1021, out, in, 0x5A5A),
+                              ReferenceCrc(piece, initial, out, in, 0x5A5A))
+                        << "length " << length << " initial " << initial << " out " << int{out} << " in " << int{in};
+    }
+}

@@ -93,3 +93,29 @@ TEST(DebugLog, OneLineOnStandardError)
     EXPECT_EQ(rest, std::string(" with\0nul\n", 10));
     EXPECT_LE(diff, 5);  // measured from the first line, not from midnight
 }
+
+// A burst per period gets through; what is refused meanwhile is counted and handed to the next
+// line let through, once.
+TEST(DebugLog, LimitLetsABurstThroughAndCountsTheRest)
+{
+    using namespace std::chrono_literals;
+    TDebugLogLimit limit(3, 1000ms);
+    const auto t0 = TDebugLogLimit::Clock::time_point{} + 5s;
+    uint64_t held = 99;
+    struct Step {
+        std::chrono::milliseconds at;
+        bool allowed;
+        uint64_t held;
+    };
+    const Step steps[] = {
+        {0ms, true, 0},    {1ms, true, 0},    {2ms, true, 0},     {3ms, false, 0}, {999ms, false, 0},
+        {1000ms, true, 2}, {1001ms, true, 0}, {1002ms, true, 0},  {1003ms, false, 0},
+        {5000ms, true, 1}, {5001ms, true, 0},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(limit.Allow(t0 + s.at, held), s.allowed) << s.at.count();
+        if (s.allowed) {
+            EXPECT_EQ(held, s.held) << s.at.count();
+        }
+    }
+}

@@ -140,6 +140,34 @@ TEST_F(WYXProtocolTest, RandomlySplitStreamGivesEveryPacket)
     }
 }
 
+// Damaged pieces between good packets: wherever the stream is cut, and when it comes byte by
+// byte, the good packets come out all and in order, as when it comes in one piece.
+TEST_F(WYXProtocolTest, DamageAtEveryCutLosesNoGoodPacket)
+{
+    std::string badCrc = GetVal(2);
+    badCrc[13] ^= 0x01;
+    const std::string stream = GetVal(1) + badCrc + GetVal(3) + Bytes("02 02 58") + GetVal(4) +
+                               Frame(Header('N')) + GetVal(5) + Bytes("41 02 00 05 99") + GetVal(6) +
+                               Frame(Header(kWyxCmdValue) + Bytes("09 11 00")) + GetVal(7);
+    const std::vector<uint16_t> expected = {1, 3, 4, 5, 6, 7};
+    {
+        TWYXProtocol whole;
+        Add(whole, stream);
+        ASSERT_EQ(TakeAll(whole), expected);
+    }
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
+        TWYXProtocol p;
+        Add(p, stream.substr(0, cut));
+        Add(p, stream.substr(cut));
+        Add(p, "");  // a failure met in the second piece leaves its rest for the next call
+        ASSERT_EQ(TakeAll(p), expected) << "cut at " << cut;
+    }
+    TWYXProtocol bytewise;
+    for (const char c : stream)
+        bytewise.AddData(&c, 1);
+    EXPECT_EQ(TakeAll(bytewise), expected);
+}
+
 TEST_F(WYXProtocolTest, GetNonAckPacketSkipsAcks)
 {
     TWYXProtocol p;
