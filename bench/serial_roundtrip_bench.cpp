@@ -1,8 +1,13 @@
 // deps: wyx_testsupport wyx_protocol wyx_foundation
-// Round trip of one GETVAL over TCP to the simulated modem network on a pseudo-terminal: through
-// wyxserial in raw mode, and through socat (TCP to the pseudo-terminal) as the floor to compare with.
+// Round trips of one GETVAL over TCP to the simulated modem network on a pseudo-terminal, all in
+// one run against the same simulator: socat (TCP to the pseudo-terminal, the floor to compare
+// with), wyxserial's raw IP port, its raw mode and its text command "wyx get". The modes take
+// turns in blocks, so a machine whose load changes during the run treats them alike; the summary
+// gives p50 and p99 of each and their ratio to socat. Then 8 and 64 clients share the raw IP port:
+// exchanges per second and the count of answers that reached a client other than the asker.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -14,11 +19,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,14 +37,23 @@
 #include "SimNetwork.h"
 #include "foundation/WellKnownIds.h"
 #include "protocol/WYXPacket.h"
-#include "protocol/WYXProtocol.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
+constexpr int kAnswerTimeoutMs = 3000;
+constexpr int kExchangesPerBlock = 200;
+constexpr int kWarmUpExchanges = 5;
+// Long enough for the previous user of the pseudo-terminal (a socat child, a wyxserial port
+// closed with its last session) to have let go of it.
+constexpr auto kHandOverPause = std::chrono::milliseconds(150);
+
+// Starts a program; its standard error goes nowhere (the server's debug lines would drown the
+// results).
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int stdoutFd)
 {
     std::vector<std::string> env;
@@ -54,6 +72,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_init(&actions);
     if (stdoutFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     if (posix_spawnp(&pid, a[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         pid = -1;
@@ -73,7 +92,7 @@ void StopProcess(pid_t pid)
 int Connect(uint16_t port)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(port);
@@ -89,104 +108,330 @@ int Connect(uint16_t port)
     return -1;
 }
 
-std::string ReadUntil(int fd, const std::string& marker)
+// Receives into buffer until done(buffer) holds; false when the peer closed or nothing came
+// within the time-out.
+template <typename Done>
+bool ReceiveUntil(int fd, std::string& buffer, Done done)
+{
+    while (!done(buffer)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kAnswerTimeoutMs) <= 0)
+            return false;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return false;
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool ReceiveText(int fd, const std::string& marker)
 {
     std::string got;
-    char c;
-    while (got.find(marker) == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
-        got += c;
-    return got;
+    return ReceiveUntil(fd, got, [&](const std::string& b) { return b.find(marker) != std::string::npos; });
 }
 
-// One GETVAL written, its VALUE read back whole.
-void RoundTrips(benchmark::State& state, int fd)
+bool SendAll(int fd, const std::string& bytes)
 {
-    const std::string request = wyx::sim::BuildRequest({wyx::kWyxCmdGetVal, wyx::kIdFirmware, 2});
-    wyx::TWYXProtocol reassembler;
-    reassembler.SetTimeout(0);
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+size_t PacketSize(const std::string& b)
+{
+    if (b.size() < 3)
+        return 0;
+    return ((static_cast<size_t>(static_cast<uint8_t>(b[1])) << 8) | static_cast<uint8_t>(b[2])) + 5;
+}
+
+uint16_t PacketReqId(const std::string& b)
+{
+    return static_cast<uint16_t>((static_cast<uint8_t>(b[4]) << 8) | static_cast<uint8_t>(b[5]));
+}
+
+// One raw exchange: the GETVAL out, its answer packet in. The answer's request id, or -1 when
+// none came.
+int RawExchange(int fd, const std::string& request, std::string& pending)
+{
+    if (!SendAll(fd, request))
+        return -1;
+    if (!ReceiveUntil(fd, pending, [](const std::string& b) { return PacketSize(b) > 0 && b.size() >= PacketSize(b); }))
+        return -1;
+    const int reqId = PacketReqId(pending);
+    pending.erase(0, PacketSize(pending));
+    return reqId;
+}
+
+enum class Mode { Socat, RawIpPort, RawMode, TextGet };
+constexpr Mode kModes[] = {Mode::Socat, Mode::RawIpPort, Mode::RawMode, Mode::TextGet};
+
+const char* ModeName(Mode m)
+{
+    switch (m) {
+    case Mode::Socat: return "socat TCP-to-pty";
+    case Mode::RawIpPort: return "wyxserial raw IP port";
+    case Mode::RawMode: return "wyxserial mode raw";
+    case Mode::TextGet: return "wyxserial wyx get";
+    }
+    return "";
+}
+
+// The simulator, socat and wyxserial, started once for the whole run.
+class TRig {
+public:
+    TRig()
+    {
+        sim_.SetValue(1, wyx::kIdFirmware, "FW 4.2");
+        socatPort_ = wyx::sim::FreeLoopbackPort();
+        socat_ = Spawn({"socat", "-t", "0.02", "TCP-LISTEN:" + std::to_string(socatPort_) + ",bind=127.0.0.1,reuseaddr,fork,nodelay",
+                        "FILE:" + sim_.SlavePath() + ",raw,echo=0"},
+                       {}, -1);
+        rawPort_ = wyx::sim::FreeLoopbackPort();
+        config_ = fs::temp_directory_path() / ("wyxserial-bench-" + std::to_string(::getpid()));
+        fs::create_directories(config_ / "Zorva/wyxserial/1.0");
+        std::ofstream(config_ / "Zorva/wyxserial/1.0/wyxserial.ini")
+            << "[Settings]\nPorts=COM1\nKeepOpen=0\nTimeout=" << kAnswerTimeoutMs << "\n[COM1]\nDevice="
+            << sim_.SlavePath() << "\nIPPort=" << rawPort_ << "\n";
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        server_ = Spawn({ProgramDir() + "/wyxserial", "--minimized", "--port", "0"},
+                        {"XDG_CONFIG_HOME=" + config_.string(), "QT_QPA_PLATFORM=offscreen"}, out[1]);
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        commandPort_ = static_cast<uint16_t>(std::atoi(line.c_str()));
+    }
+    ~TRig()
+    {
+        StopProcess(server_);
+        StopProcess(socat_);
+        std::error_code ec;
+        fs::remove_all(config_, ec);
+    }
+    TRig(const TRig&) = delete;
+    TRig& operator=(const TRig&) = delete;
+
+    bool Ready() const { return socat_ > 0 && server_ > 0 && commandPort_ != 0; }
+
+    // A connection ready for exchanges of the mode; -1 when it cannot be had.
+    int Open(Mode mode) const
+    {
+        std::this_thread::sleep_for(kHandOverPause);
+        switch (mode) {
+        case Mode::Socat:
+            return Connect(socatPort_);
+        case Mode::RawIpPort:
+            return Connect(rawPort_);
+        case Mode::RawMode:
+        case Mode::TextGet: {
+            const int fd = Connect(commandPort_);
+            bool ok = fd >= 0 && ReceiveText(fd, "> ") && SendAll(fd, "open COM1\r\n") && ReceiveText(fd, "> ");
+            if (ok && mode == Mode::RawMode)
+                ok = SendAll(fd, "mode raw\r\n") && ReceiveText(fd, "RAW\r\n");
+            if (!ok && fd >= 0)
+                ::close(fd);
+            return ok ? fd : -1;
+        }
+        }
+        return -1;
+    }
+
+private:
+    static std::string ProgramDir() { return fs::canonical("/proc/self/exe").parent_path().string(); }
+
+    wyx::sim::TSimNetwork sim_;
+    fs::path config_;
+    pid_t socat_ = -1;
+    pid_t server_ = -1;
+    uint16_t socatPort_ = 0;
+    uint16_t rawPort_ = 0;
+    uint16_t commandPort_ = 0;
+};
+
+TRig& Rig()
+{
+    static TRig rig;
+    return rig;
+}
+
+// Round-trip times in microseconds of each mode, gathered by every run of the interleaved
+// benchmark; printed as a table at the end.
+std::map<Mode, std::vector<double>>& Samples()
+{
+    static std::map<Mode, std::vector<double>> samples;
+    return samples;
+}
+
+// One block of exchanges on a fresh connection of the mode. False when the mode failed.
+bool RunBlock(Mode mode, std::vector<double>& latencies)
+{
+    const int fd = Rig().Open(mode);
+    if (fd < 0)
+        return false;
+    const std::string getval = wyx::sim::BuildRequest({wyx::kWyxCmdGetVal, wyx::kIdFirmware, 2});
+    const std::string text = "wyx get 1.650\r\n";
+    std::string pending;
+    bool ok = true;
+    for (int i = 0; ok && i < kWarmUpExchanges + kExchangesPerBlock; ++i) {
+        const auto start = Clock::now();
+        if (mode == Mode::TextGet) {
+            std::string reply;
+            ok = SendAll(fd, text) &&
+                 ReceiveUntil(fd, reply, [](const std::string& b) { return b.find("\r\n> ") != std::string::npos; }) &&
+                 reply.find("value FW 4.2") != std::string::npos;
+        } else {
+            ok = RawExchange(fd, getval, pending) == 3;
+        }
+        const auto end = Clock::now();
+        if (ok && i >= kWarmUpExchanges)
+            latencies.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    ::close(fd);
+    return ok;
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t index = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+    return v[index];
+}
+
+// Each iteration is one round: a block of exchanges in every mode, in turn.
+void BM_RoundTripInterleaved(benchmark::State& state)
+{
+    if (!Rig().Ready()) {
+        state.SkipWithError("socat or wyxserial did not start");
+        return;
+    }
     for (auto _ : state) {
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        while (reassembler.GetPacketCount() == 0) {
-            char buf[512];
-            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0) {
-                state.SkipWithError("connection closed");
+        for (const Mode mode : kModes) {
+            if (!RunBlock(mode, Samples()[mode])) {
+                state.SkipWithError((std::string(ModeName(mode)) + " failed").c_str());
                 return;
             }
-            reassembler.AddData(buf, static_cast<size_t>(n));
         }
-        bool timedOut = false;
-        benchmark::DoNotOptimize(reassembler.GetPacket(timedOut));
     }
+    const double socat = Percentile(Samples()[Mode::Socat], 0.5);
+    state.counters["socat_p50_us"] = socat;
+    state.counters["rawip_x"] = Percentile(Samples()[Mode::RawIpPort], 0.5) / socat;
+    state.counters["rawmode_x"] = Percentile(Samples()[Mode::RawMode], 0.5) / socat;
+    state.counters["wyxget_x"] = Percentile(Samples()[Mode::TextGet], 0.5) / socat;
+}
+BENCHMARK(BM_RoundTripInterleaved)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+struct TSharedPortResult {
+    double exchangesPerSecond = 0;
+    int64_t wrongClient = 0;
+    int64_t lost = 0;
+};
+
+std::map<int, TSharedPortResult>& SharedPortResults()
+{
+    static std::map<int, TSharedPortResult> results;
+    return results;
 }
 
-std::string ProgramDir()
+// range(0) clients on the raw IP port, each with request ids of its own, exchanging for a fixed
+// time. An answer whose request id is not the asker's is counted as delivered to the wrong client.
+void BM_SharedRawPort(benchmark::State& state)
 {
-    return fs::canonical("/proc/self/exe").parent_path().string();
+    if (!Rig().Ready()) {
+        state.SkipWithError("socat or wyxserial did not start");
+        return;
+    }
+    const int clients = static_cast<int>(state.range(0));
+    const auto duration = std::chrono::seconds(2);
+    for (auto _ : state) {
+        std::vector<int> fds;
+        for (int c = 0; c < clients; ++c)
+            fds.push_back(Rig().Open(Mode::RawIpPort));
+        std::atomic<int64_t> exchanges{0}, wrong{0}, lost{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c) {
+            threads.emplace_back([&, c] {
+                while (!go.load())
+                    std::this_thread::yield();
+                std::string pending;
+                const auto end = Clock::now() + duration;
+                for (uint16_t k = 0; Clock::now() < end; k = static_cast<uint16_t>((k + 1) % 256)) {
+                    // Even request ids, 512 to a client: 64 clients use 0 to 65534.
+                    const uint16_t reqId = static_cast<uint16_t>(2 * (c * 256 + k));
+                    const int got = fds[c] < 0 ? -1 : RawExchange(fds[c], wyx::sim::BuildRequest({wyx::kWyxCmdGetVal, wyx::kIdFirmware, reqId}), pending);
+                    if (got < 0) {
+                        ++lost;
+                        return;
+                    }
+                    if (got != reqId + 1)
+                        ++wrong;
+                    ++exchanges;
+                }
+            });
+        }
+        const auto start = Clock::now();
+        go.store(true);
+        for (auto& t : threads)
+            t.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        for (const int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+        TSharedPortResult& r = SharedPortResults()[clients];
+        r.exchangesPerSecond = static_cast<double>(exchanges.load()) / seconds;
+        r.wrongClient = wrong.load();
+        r.lost = lost.load();
+        state.counters["exchanges_per_s"] = r.exchangesPerSecond;
+        state.counters["wrong_client"] = static_cast<double>(r.wrongClient);
+        state.counters["lost"] = static_cast<double>(r.lost);
+        const auto single = SharedPortResults().find(1);
+        if (single != SharedPortResults().end() && single->second.exchangesPerSecond > 0)
+            state.counters["x_single"] = r.exchangesPerSecond / single->second.exchangesPerSecond;
+    }
 }
+BENCHMARK(BM_SharedRawPort)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_GetValThroughWyxserial(benchmark::State& state)
+void PrintSummary()
 {
-    wyx::sim::TSimNetwork sim;
-    sim.SetValue(1, wyx::kIdFirmware, "FW 4.2");
-    const fs::path config = fs::temp_directory_path() / ("wyxserial-bench-" + std::to_string(::getpid()));
-    fs::create_directories(config / "Zorva/wyxserial/1.0");
-    std::ofstream(config / "Zorva/wyxserial/1.0/wyxserial.ini")
-        << "[Settings]\nPorts=COM1\nKeepOpen=0\n[COM1]\nDevice=" << sim.SlavePath() << "\n";
-    int out[2];
-    if (::pipe(out) != 0) {
-        state.SkipWithError("pipe");
+    if (Samples().empty())
         return;
+    const double socat50 = Percentile(Samples()[Mode::Socat], 0.5);
+    const double socat99 = Percentile(Samples()[Mode::Socat], 0.99);
+    std::printf("\n%-24s %8s %10s %10s %10s %8s\n", "round trip", "samples", "p50 us", "p99 us", "p50 x", "p99 x");
+    for (const Mode mode : kModes) {
+        const auto& v = Samples()[mode];
+        const double p50 = Percentile(v, 0.5);
+        const double p99 = Percentile(v, 0.99);
+        std::printf("%-24s %8zu %10.1f %10.1f %10.2f %8.2f\n", ModeName(mode), v.size(), p50, p99,
+                    socat50 > 0 ? p50 / socat50 : 0.0, socat99 > 0 ? p99 / socat99 : 0.0);
     }
-    pid_t pid = Spawn({ProgramDir() + "/wyxserial", "--minimized", "--port", "0"},
-                      {"XDG_CONFIG_HOME=" + config.string(), "QT_QPA_PLATFORM=offscreen"}, out[1]);
-    ::close(out[1]);
-    std::string line;
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    ::close(out[0]);
-    const int fd = Connect(static_cast<uint16_t>(std::atoi(line.c_str())));
-    if (pid <= 0 || fd < 0) {
-        state.SkipWithError("wyxserial did not start");
-        StopProcess(pid);
-        return;
+    if (!SharedPortResults().empty()) {
+        std::printf("\n%-24s %14s %12s %6s %10s\n", "clients on one raw port", "exchanges/s", "wrong client", "lost",
+                    "x single");
+        const double single = SharedPortResults().count(1) ? SharedPortResults()[1].exchangesPerSecond : 0.0;
+        for (const auto& [clients, r] : SharedPortResults())
+            std::printf("%-24d %14.0f %12lld %6lld %10.2f\n", clients, r.exchangesPerSecond,
+                        static_cast<long long>(r.wrongClient), static_cast<long long>(r.lost),
+                        single > 0 ? r.exchangesPerSecond / single : 0.0);
     }
-    ReadUntil(fd, "> ");
-    const std::string open = "open COM1\r\n";
-    ::send(fd, open.data(), open.size(), MSG_NOSIGNAL);
-    ReadUntil(fd, "> ");
-    const std::string raw = "mode raw\r\n";
-    ::send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
-    ReadUntil(fd, "RAW\r\n");
-    RoundTrips(state, fd);
-    ::close(fd);
-    StopProcess(pid);
-    std::error_code ec;
-    fs::remove_all(config, ec);
+    std::fflush(stdout);
 }
-BENCHMARK(BM_GetValThroughWyxserial)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_GetValThroughSocat(benchmark::State& state)
-{
-    wyx::sim::TSimNetwork sim;
-    sim.SetValue(1, wyx::kIdFirmware, "FW 4.2");
-    const uint16_t port = wyx::sim::FreeLoopbackPort();
-    pid_t pid = Spawn({"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr,nodelay",
-                       "FILE:" + sim.SlavePath() + ",raw,echo=0"},
-                      {}, -1);
-    const int fd = Connect(port);
-    if (pid <= 0 || fd < 0) {
-        state.SkipWithError("socat did not start");
-        StopProcess(pid);
-        return;
-    }
-    RoundTrips(state, fd);
-    ::close(fd);
-    StopProcess(pid);
-}
-BENCHMARK(BM_GetValThroughSocat)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}

@@ -103,6 +103,9 @@ void TFormServer::BuildUi()
     ListBoxLog = new QListWidget;
     ListBoxLog->setObjectName("ListBoxLog");
     ListBoxLog->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // One line per item: without this every new line is laid out just to learn its height, which
+    // cost more than the exchanges that the lines report.
+    ListBoxLog->setUniformItemSizes(true);
     logLayout->addWidget(ListBoxLog);
     auto* logButtons = new QHBoxLayout;
     ButtonCopy = new QPushButton("Copy to clipboard");

@@ -142,6 +142,18 @@ bool TTcpConnection::TryReadByte(uint8_t& byte, int timeoutMs)
     return true;
 }
 
+size_t TTcpConnection::ReadSome(char* buffer, size_t max)
+{
+    if (max == 0)
+        return 0;
+    if (!Fill(readTimeout_.load()))
+        throw ETcpReadTimeout("Read timed out.");
+    const size_t n = std::min(max, input_.size() - inputPos_);
+    std::memcpy(buffer, input_.data() + inputPos_, n);
+    inputPos_ += n;
+    return n;
+}
+
 uint8_t TTcpConnection::ReadByte()
 {
     uint8_t byte = 0;
@@ -179,8 +191,27 @@ bool TTcpConnection::InputBufferEmpty()
     }
 }
 
-void TTcpConnection::Write(std::string_view bytes)
+void TTcpConnection::WriteLnLater(std::string_view text)
 {
+    output_ += text;
+    output_ += "\r\n";
+}
+
+void TTcpConnection::Flush()
+{
+    if (!output_.empty())
+        Write({});
+}
+
+void TTcpConnection::Write(std::string_view text)
+{
+    std::string joined;
+    std::string_view bytes = text;
+    if (!output_.empty()) {
+        joined.swap(output_);
+        joined += text;
+        bytes = joined;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         if (disconnected_.load())

@@ -50,6 +50,9 @@ public:
     // One byte; throws ETcpClosed when the peer has closed, ETcpReadTimeout at the time-out.
     uint8_t ReadByte();
     char ReadChar() { return static_cast<char>(ReadByte()); }
+    // Waits like ReadByte for the first byte, then takes every byte received so far, up to max;
+    // returns how many (at least 1).
+    size_t ReadSome(char* buffer, size_t max);
     // Waits up to timeoutMs for one byte; false when none came (ETcpClosed when closed).
     bool TryReadByte(uint8_t& byte, int timeoutMs);
     // Bytes up to (without) LF, a CR before the LF removed. Throws ETcpClosed when the line grows
@@ -58,9 +61,15 @@ public:
     // True when received bytes wait to be read.
     bool InputBufferEmpty();
 
-    // Writes every byte; throws ETcpClosed when the connection is gone.
+    // Writes every byte (after the lines held back, see WriteLnLater); throws ETcpClosed when the
+    // connection is gone.
     void Write(std::string_view bytes);
     void WriteLn(std::string_view text);
+    // Holds a line back until the next Write or Flush, so that a reply and what follows it (the
+    // prompt) reach the client in one piece instead of two.
+    void WriteLnLater(std::string_view text);
+    // Sends the lines held back.
+    void Flush();
 
     // True until the peer has closed its side or the connection was disconnected. Bytes that are
     // still unread do not count as a close.
@@ -93,6 +102,7 @@ private:
     std::atomic_int readTimeout_{kInfinite};
     std::atomic_int writeTimeout_{10000};
     std::string input_;  // received, not yet read (connection thread only)
+    std::string output_;  // lines held back (connection thread only)
     size_t inputPos_ = 0;
     std::string localAddress_;
     std::string peerAddress_;

@@ -5,9 +5,9 @@
 #include <random>
 #include <thread>
 
-#include "foundation/WellKnownIds.h"
 #include "foundation/DebugLog.h"
 #include "foundation/HexEscape.h"
+#include "foundation/WellKnownIds.h"
 #include "foundation/TextHelpers.h"
 #include "foundation/WYXIds.h"
 #include "platform/Convert.h"
@@ -184,6 +184,57 @@ void TCommPortMuxer::Dump()
     }
 }
 
+void TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
+{
+    const int32_t timeoutMs = reassembler_->GetTimeout();
+    int64_t since = TickMs();
+    bool timedOut = false;
+    int matched = 0;
+    for (;;) {
+        // A client that has only stopped sending (a half-close) still gets its answers.
+        if (!connection_->CanAnswer())
+            return;
+        const std::string got = port.Read(0);
+        if (!got.empty()) {
+            const int result = reassembler_->AddData(got.data(), got.size());
+            if (rule.read)
+                rule.read(got.size(), result);
+        } else if (reassembler_->GetPacketCount() == 0) {
+            connection_->Flush();  // lines held back are not kept waiting for the port
+            WaitForPort(port, since, timeoutMs);
+        }
+        if (!timedOut && TickMs() - since > timeoutMs) {
+            switch (rule.timedOut(reassembler_->GetPacketCount() > 0)) {
+            case TTimeoutAction::Ignore:
+                break;
+            case TTimeoutAction::HandleThenEnd:
+                timedOut = true;
+                break;
+            case TTimeoutAction::EndNow:
+                return;
+            }
+        }
+        while (reassembler_->GetPacketCount() > 0) {
+            since = TickMs();
+            bool packetTimedOut = false;
+            std::unique_ptr<TWYXPacket> packet = reassembler_->GetPacket(packetTimedOut);
+            if (!packet)
+                break;
+            if (packet->GetReqID() != rule.answerId) {
+                // A late answer to an earlier request (perhaps another session's): not this
+                // exchange's, and it never ends it.
+                rule.other(*packet, timedOut, matched);
+                continue;
+            }
+            ++matched;
+            if (!rule.deliver(*packet) || rule.ends(*packet))
+                return;
+        }
+        if (timedOut)
+            return;
+    }
+}
+
 void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
 {
     const auto lock = holder_.Lock();
@@ -193,58 +244,49 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
         const std::string bytes = request.GetData();
         port.Write(bytes);
         ServerLog("Sent WYX Packet: " + request.ToString());
-        ServerLogDetail(portName_ + " Sent WYX DATA: " + PacketBytesForLog(request, emAllBytes));
+        if (ServerLogDetailOn())
+            ServerLogDetail(portName_ + " Sent WYX DATA: " + PacketBytesForLog(request, emAllBytes));
 
-        const WyxId r = request.GetParameter() ? request.GetParameter()->GetID() : kWyxNoId;
-        const uint16_t answerId = static_cast<uint16_t>(request.GetReqID() + 1);
-        const int32_t timeoutMs = reassembler_->GetTimeout();
-        int64_t since = TickMs();
-        for (;;) {
-            if (!connection_->CanAnswer())
-                return;
-            const std::string got = port.Read(0);
-            if (!got.empty()) {
-                reassembler_->AddData(got.data(), got.size());
-                continue;
-            }
-            if (reassembler_->GetPacketCount() == 0) {
-                if (TickMs() - since > timeoutMs) {
-                    ServerLog(portName_ + " Timeout");
-                    return;
-                }
-                WaitForPort(port, since, timeoutMs);
-                continue;
-            }
-            bool timedOut = false;
-            std::unique_ptr<TWYXPacket> answer = reassembler_->GetPacket(timedOut);
-            if (!answer)
-                continue;
-            if (answer->GetReqID() != answerId) {
-                // A late answer to an earlier request (perhaps another session's): it is not this
-                // client's and does not end the relay.
-                ServerLogDetail(portName_ + " Dropped WYX Packet of another request: " + answer->ToString());
-                continue;
-            }
-            since = TickMs();
+        const WyxId r = request.GetParameter()->GetID();
+        TAnswerRule rule;
+        rule.answerId = static_cast<uint16_t>(request.GetReqID() + 1);
+        rule.deliver = [&](TWYXPacket& answer) {
             try {
-                connection_->Write(answer->GetData());
+                connection_->Write(answer.GetData());
             } catch (const std::exception& e) {
                 ServerLog(portName_ + " Exception: " + e.what() + " while sending packet to client");
-                return;
+                return false;
             }
-            ServerLog(portName_ + " Got WYX Packet: " + answer->ToString());
-            ServerLogDetail(portName_ + " DATA: " + PacketBytesForLog(*answer, emAllBytes));
-            const WyxId a = answer->GetParameter() ? answer->GetParameter()->GetID() : kWyxNoId;
+            ServerLog(portName_ + " Got WYX Packet: " + answer.ToString());
+            if (ServerLogDetailOn())
+                ServerLogDetail(portName_ + " DATA: " + PacketBytesForLog(answer, emAllBytes));
+            return true;
+        };
+        // A single GET or SET ends with its VALUE or ERROR; the all-values request's stream of VALUE
+        // packets ends with the list end (an ERROR in between does not end it).
+        rule.ends = [&](const TWYXPacket& answer) {
+            const WyxId a = answer.GetParameter()->GetID();
             bool end = false;
-            if (answer->Command == kWyxCmdValue)
-                end = r != kIdAllValues || a == kIdListEnd ||
-                      (request.Command == kWyxCmdGetVal && a == request.GetID());
-            else if (answer->Command == kWyxCmdError)
+            if (answer.Command == kWyxCmdValue)
+                end = r != kIdAllValues || a == kIdListEnd || (request.Command == kWyxCmdGetVal && a == request.GetID());
+            else if (answer.Command == kWyxCmdError)
                 end = r != kIdAllValues;
-            if (end)
-                return;
-            ServerLogDetail(portName_ + " Waiting for more packets");
-        }
+            if (!end && ServerLogDetailOn())
+                ServerLogDetail(portName_ + " Waiting for more packets");
+            return end;
+        };
+        rule.other = [&](const TWYXPacket& packet, bool, int) {
+            if (ServerLogDetailOn())
+                ServerLogDetail(portName_ + " Dropped WYX Packet of another request: " + packet.ToString());
+        };
+        // Nothing is written to the client: a raw client has a time-out of its own.
+        rule.timedOut = [&](bool queued) {
+            if (queued)
+                return TTimeoutAction::Ignore;
+            ServerLog(portName_ + " Timeout");
+            return TTimeoutAction::EndNow;
+        };
+        AwaitAnswers(port, rule);
     } catch (const Exception& e) {
         ServerLogDetail(portName_ + " Exception: " + e.what());
     } catch (...) {

@@ -4,6 +4,7 @@
 // share a port take turns request by request (raw forward, dump, and the wyx text command).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,8 +51,32 @@ public:
     std::string BuildPackets(std::vector<std::unique_ptr<TWYXPacket>>& requests, const TTextCommandParser& parser);
     std::string FormatResponse(TWYXPacket& answer, const TTextCommandParser& parser);
 
+    // What a time-out does to an exchange.
+    enum class TTimeoutAction {
+        Ignore,        // not a time-out: packets wait in the queue and are handled first
+        HandleThenEnd, // the packets already queued are still handled, then the exchange ends
+        EndNow,
+    };
+    // How the answers of one request are waited for and handled: the only things in which the
+    // raw forward and the text command differ. Every answer restarts the time-out.
+    struct TAnswerRule {
+        uint16_t answerId = 0;  // the request's id + 1: the answers' id
+        // A matching answer: pass it on. False ends the exchange at once (the client is gone).
+        std::function<bool(TWYXPacket& answer)> deliver;
+        // The end rule: true when this matching answer (delivered already) is the last one.
+        std::function<bool(const TWYXPacket& answer)> ends;
+        // A packet of another request, the time-out state and the matching answers so far.
+        std::function<void(const TWYXPacket& packet, bool timedOut, int matched)> other;
+        // The time-out passed; queued tells whether packets wait in the queue.
+        std::function<TTimeoutAction(bool queued)> timedOut;
+        // Bytes read from the port and what the reassembler made of them (may be empty).
+        std::function<void(size_t count, int addResult)> read;
+    };
+
 private:
     void Exchange(const TTextCommandParser& parser, const TWYXPacket& request);
+    // The one answer loop of raw forwards and text exchanges; the request is written already.
+    void AwaitAnswers(TSerialPort& port, const TAnswerRule& rule);
 
     TCommPortHolderRef holder_;
     std::string portName_;

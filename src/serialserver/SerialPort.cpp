@@ -1,6 +1,7 @@
 #include "serialserver/SerialPort.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "platform/Convert.h"
@@ -16,6 +17,17 @@ constexpr size_t kReceiveStep = 512;
 // access=rw, callback=enabled, read unit=block, read func=non-blocking, write func=blocking.
 constexpr uint32_t kPortFlags = 0x1893;
 constexpr uint16_t kInputQueueSize = 65000;
+// How long WaitForData watches for bytes before it sleeps.
+constexpr std::chrono::microseconds kSpinWait{50};
+
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 std::string OptionValue(std::string_view text, std::string_view key)
 {
@@ -108,8 +120,10 @@ int32_t TSerialPort::Write(std::string_view bytes)
 std::string TSerialPort::Read(size_t count)
 {
     std::lock_guard<std::mutex> guard(receiveLock_);
-    if (count == 0 || count >= receive_.size())
+    if (count == 0 || count >= receive_.size()) {
+        hasData_.store(false, std::memory_order_relaxed);
         return std::exchange(receive_, std::string());
+    }
     std::string taken = receive_.substr(0, count);
     receive_.erase(0, count);
     return taken;
@@ -117,6 +131,12 @@ std::string TSerialPort::Read(size_t count)
 
 int32_t TSerialPort::WaitForData(std::chrono::milliseconds timeout)
 {
+    // An answer usually follows a request within tens of microseconds: watching for it a moment
+    // saves the sleep and wake-up of the condition wait on that path.
+    const auto spinEnd = std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(kSpinWait, timeout);
+    while (!hasData_.load(std::memory_order_acquire) && !lineLost_.load() && open_.load() &&
+           std::chrono::steady_clock::now() < spinEnd)
+        CpuRelax();
     std::unique_lock<std::mutex> guard(receiveLock_);
     const bool ready = received_.wait_for(guard, timeout, [this] {
         return !receive_.empty() || lineLost_.load() || !open_.load();
@@ -152,6 +172,8 @@ void TSerialPort::ReceiveAll(uint8_t handle, bool lineLost)
     } while (count == kReceiveStep);
     if (lineLost)
         lineLost_.store(true);
+    if (!receive_.empty())
+        hasData_.store(true, std::memory_order_release);
     received_.notify_all();
 }
 

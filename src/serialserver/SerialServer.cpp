@@ -45,6 +45,7 @@ void TSerialServer::SetSettings(const TServerSettings& settings)
     {
         std::lock_guard<std::mutex> guard(settingsLock_);
         settings_ = settings;
+        extraLogs_.store(settings.extraLogs);
     }
     TSerialPortMap& map = SerialPortMap();
     map.ClearConfigured();
@@ -141,12 +142,7 @@ void TSerialServer::Log(const std::string& text)
 
 void TSerialServer::LogDetail(const std::string& text)
 {
-    bool detailed = false;
-    {
-        std::lock_guard<std::mutex> guard(settingsLock_);
-        detailed = settings_.extraLogs;
-    }
-    if (detailed)
+    if (DetailOn())
         Log(text);
 }
 

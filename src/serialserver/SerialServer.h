@@ -3,6 +3,7 @@
 // ports, the sessions of every connection, the settings in force, the log queue and the keep-open
 // sweep. The window shows and edits; it calls in here and drains the log.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,6 +56,7 @@ public:
     // Log lines: the local date and time, a blank and the text. Callable from any thread.
     void Log(const std::string& text) override;
     void LogDetail(const std::string& text) override;
+    bool DetailOn() const override { return extraLogs_.load(std::memory_order_relaxed); }
     std::vector<std::string> TakeLogLines();
 
     // Exchange time-out in ms (the default when the setting is no integer).
@@ -94,6 +96,8 @@ private:
     mutable std::mutex settingsLock_;  // guards settings_ and refresh_
     TServerSettings settings_;
     std::function<void(const std::string&)> refresh_;
+
+    std::atomic_bool extraLogs_{false};  // settings_.extraLogs, read by every detail line
 
     std::mutex logLock_;  // guards logQueue_
     std::deque<std::string> logQueue_;

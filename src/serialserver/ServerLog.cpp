@@ -19,6 +19,12 @@ void ServerLog(std::string_view text)
         log->Log(std::string(text));
 }
 
+bool ServerLogDetailOn()
+{
+    IServerLog* log = g_log.load();
+    return log != nullptr && log->DetailOn();
+}
+
 void ServerLogDetail(std::string_view text)
 {
     if (IServerLog* log = g_log.load())

@@ -13,6 +13,9 @@ public:
     virtual void Log(const std::string& text) = 0;
     // Only when detailed logs are on.
     virtual void LogDetail(const std::string& text) = 0;
+    // Whether LogDetail keeps its lines now: a caller asks before building a detail line, so that
+    // a line that nobody will read costs nothing. Callable from every thread.
+    virtual bool DetailOn() const { return true; }
 };
 
 // Installs the process's server log (null: lines are dropped). Set it before sessions start and
@@ -20,5 +23,7 @@ public:
 void SetServerLog(IServerLog* log);
 void ServerLog(std::string_view text);
 void ServerLogDetail(std::string_view text);
+// True when a detail line would be kept: build the line only then.
+bool ServerLogDetailOn();
 
 }  // namespace wyx

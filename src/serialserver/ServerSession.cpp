@@ -248,9 +248,12 @@ void TSerialServer::RunRawSession(Session& session)
     RefreshPortList(session.muxer->GetPortText());
     TWYXProtocol reassembler;
     reassembler.SetTimeout(GetTimeout());
+    // The client's bytes are taken as they come: a packet is forwarded once its last byte is in,
+    // and the bytes of the packets behind it wait in the reassembler until its exchange has ended.
+    char buffer[4096];
     while (c.Connected()) {
-        const uint8_t byte = c.ReadByte();
-        reassembler.AddData(&byte, 1);
+        const size_t count = c.ReadSome(buffer, sizeof buffer);
+        reassembler.AddData(buffer, count);
         while (reassembler.GetPacketCount() > 0) {
             bool timedOut = false;
             std::unique_ptr<TWYXPacket> packet = reassembler.GetPacket(timedOut);

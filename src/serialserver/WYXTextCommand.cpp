@@ -1,11 +1,10 @@
 // The wyx text command of the command port: requests built from its words, sent one after the
 // other under the holder lock, and each answer written to the client as a reply line.
 
-#include <chrono>
 #include <mutex>
 
-#include "foundation/WellKnownIds.h"
 #include "foundation/HexEscape.h"
+#include "foundation/WellKnownIds.h"
 #include "foundation/WYXIds.h"
 #include "platform/Exception.h"
 #include "platform/TcpServer.h"
@@ -20,15 +19,6 @@
 namespace wyx {
 
 namespace {
-
-constexpr int kRoundWaitMs = 20;
-
-int64_t TickMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string Word(const TTextCommandParser& parser, size_t index)
 {
@@ -152,7 +142,6 @@ void TCommPortMuxer::ExecuteTextCommand(const std::string& text, bool /*showAck*
             return;
         }
         holder_->GetPort()->Read(0);
-        // A client that has only stopped sending (a half-close) still gets its answers.
         for (const auto& request : requests) {
             if (!connection_->CanAnswer())
                 return;
@@ -170,74 +159,63 @@ void TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket
     const std::string w1 = Word(parser, 1);
     const bool stream = w1 == "getall" || w1 == "list";
     const int32_t timeoutMs = reassembler_->GetTimeout();
-    const uint16_t answerId = static_cast<uint16_t>(request.GetReqID() + 1);
 
     port.Write(request.GetData());
-    ServerLogDetail(portName_ + " SENT WYX DATA: " + PacketBytesForLog(request, emAllBytes));
+    if (ServerLogDetailOn())
+        ServerLogDetail(portName_ + " SENT WYX DATA: " + PacketBytesForLog(request, emAllBytes));
     ServerLog("Send WYX: " + request.ToString());
 
-    int matched = 0;
-    bool timedOut = false;
-    bool goOn = true;
-    int64_t since = TickMs();
-    while (!timedOut) {
-        if (!connection_->CanAnswer() || !goOn)
+    TAnswerRule rule;
+    rule.answerId = static_cast<uint16_t>(request.GetReqID() + 1);
+    rule.read = [&](size_t count, int result) {
+        if (!ServerLogDetailOn())
             return;
-        const std::string got = port.Read(0);
-        if (!got.empty()) {
-            // Only the count: the bytes may carry an encryption key, and every packet they form is
-            // logged below with such values hidden.
-            ServerLogDetail(portName_ + " GOT WYX DATA: " + std::to_string(got.size()) + " bytes");
-            const int result = reassembler_->AddData(got.data(), got.size());
-            if (result != WYX_SETDATA_OK && result != WYX_SETDATA_INCOMPLETE)
-                ServerLogDetail("Error while adding packet to Serial Server buffer: " +
-                                TWYXPacket::GetSetDataErrorText(result));
-        } else if (reassembler_->GetPacketCount() == 0) {
-            const int64_t left = since + timeoutMs - TickMs();
-            port.WaitForData(std::chrono::milliseconds(std::max<int64_t>(1, std::min<int64_t>(left + 1, kRoundWaitMs))));
-        }
-        if (TickMs() - since > timeoutMs) {
-            timedOut = true;
-            ServerLogDetail("Protocol timeout " + std::to_string(timeoutMs) + "ms exceed");
-            connection_->WriteLn("error Timeout");
-        }
-        while (reassembler_->GetPacketCount() > 0) {
-            since = TickMs();
-            bool packetTimedOut = false;
-            std::unique_ptr<TWYXPacket> packet = reassembler_->GetPacket(packetTimedOut);
-            if (!packet)
-                break;
-            if (packet->GetReqID() != answerId) {
-                if (timedOut && matched == 0) {
-                    ServerLogDetail("Modem timeout " + std::to_string(timeoutMs) + "ms exceed");
-                    connection_->WriteLn("error Modem timeout");
-                }
-                continue;
-            }
-            ++matched;
-            const std::string reply = FormatResponse(*packet, parser);
-            if (!reply.empty())
-                connection_->WriteLn(reply);
-            ServerLog(portName_ + " Got WYX Packet: " + packet->ToString());
-            ServerLogDetail(portName_ + " WYX Packet DATA: " + PacketBytesForLog(*packet, emAllBytes));
-            const bool isValue = packet->Command == kWyxCmdValue;
-            const WyxId id = packet->GetParameter() ? packet->GetParameter()->GetID() : kWyxNoId;
-            if (isValue && !stream) {
+        // Only the count: the bytes may carry an encryption key, and every packet they form is
+        // logged with such values hidden.
+        ServerLogDetail(portName_ + " GOT WYX DATA: " + std::to_string(count) + " bytes");
+        if (result != WYX_SETDATA_OK && result != WYX_SETDATA_INCOMPLETE)
+            ServerLogDetail("Error while adding packet to Serial Server buffer: " +
+                            TWYXPacket::GetSetDataErrorText(result));
+    };
+    rule.deliver = [&](TWYXPacket& answer) {
+        // Held back until the exchange waits again or the session writes its prompt: the last
+        // reply and the prompt then travel together.
+        const std::string reply = FormatResponse(answer, parser);
+        if (!reply.empty())
+            connection_->WriteLnLater(reply);
+        ServerLog(portName_ + " Got WYX Packet: " + answer.ToString());
+        if (ServerLogDetailOn())
+            ServerLogDetail(portName_ + " WYX Packet DATA: " + PacketBytesForLog(answer, emAllBytes));
+        return true;
+    };
+    // A get, set or info request ends with its VALUE or ERROR; list and getall take VALUE lines up
+    // to the list end or an ERROR. An ACK never ends an exchange.
+    rule.ends = [&](const TWYXPacket& answer) {
+        const bool isValue = answer.Command == kWyxCmdValue;
+        if (isValue && !stream) {
+            if (ServerLogDetailOn())
                 ServerLogDetail(portName_ + "Not expecting more packets.");
-                goOn = false;
-                break;
-            }
-            if (isValue && id == kIdListEnd) {
-                ServerLogDetail(portName_ + " Received list end symbol " + WyxIdToString(kIdListEnd));
-                goOn = false;
-                break;
-            }
-            if (packet->Command == kWyxCmdError) {
-                goOn = false;
-                break;
-            }
+            return true;
         }
-    }
+        if (isValue && answer.GetParameter()->GetID() == kIdListEnd) {
+            if (ServerLogDetailOn())
+                ServerLogDetail(portName_ + " Received list end symbol " + WyxIdToString(kIdListEnd));
+            return true;
+        }
+        return answer.Command == kWyxCmdError;
+    };
+    rule.other = [&](const TWYXPacket&, bool timedOut, int matched) {
+        if (timedOut && matched == 0) {
+            ServerLogDetail("Modem timeout " + std::to_string(timeoutMs) + "ms exceed");
+            connection_->WriteLn("error Modem timeout");
+        }
+    };
+    rule.timedOut = [&](bool) {
+        ServerLogDetail("Protocol timeout " + std::to_string(timeoutMs) + "ms exceed");
+        connection_->WriteLn("error Timeout");
+        return TTimeoutAction::HandleThenEnd;
+    };
+    AwaitAnswers(port, rule);
 }
 
 }  // namespace wyx
