@@ -72,7 +72,12 @@ TRect IconBox(TPoint iconPos, int32_t iconWidth, int32_t iconHeight)
 
 TPoint ClampIntoPlane(TPoint point, int32_t radius, int32_t width, int32_t height)
 {
-    return {std::min(std::max(point.X, radius), width - radius), std::min(std::max(point.Y, radius), height - radius)};
+    // A plane smaller than the icon still keeps the icon's centre on the plane.
+    const auto clampAxis = [radius](int32_t value, int32_t size) {
+        const int32_t kept = std::min(std::max(value, radius), size - radius);
+        return std::max(0, std::min(kept, std::max(size, 0)));
+    };
+    return {clampAxis(point.X, width), clampAxis(point.Y, height)};
 }
 
 bool PointInSpannedRect(TPoint a, TPoint b, TPoint point)

@@ -385,7 +385,7 @@ void TDrawPanelCore::vSetBackPlaneWidth(int32_t width)
     const int32_t limit = planeWidth_ - GetMaxRadius();
     for (uint32_t i = 0; i < IconList.Count(); ++i) {
         TDPIconObject* icon = IconList.GetIcon(i);
-        icon->Pos.X = std::min(icon->Pos.X, limit);
+        icon->Pos.X = std::max(0, std::min(icon->Pos.X, limit));
     }
     SyncActiveIconCopies();
     SetScrollPos(hScroll_, vScroll_);
@@ -403,7 +403,7 @@ void TDrawPanelCore::vSetBackPlaneHeight(int32_t height)
     const int32_t limit = planeHeight_ - GetMaxRadius();
     for (uint32_t i = 0; i < IconList.Count(); ++i) {
         TDPIconObject* icon = IconList.GetIcon(i);
-        icon->Pos.Y = std::min(icon->Pos.Y, limit);
+        icon->Pos.Y = std::max(0, std::min(icon->Pos.Y, limit));
     }
     SyncActiveIconCopies();
     SetScrollPos(hScroll_, vScroll_);

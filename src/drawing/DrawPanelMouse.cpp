@@ -201,6 +201,9 @@ void TDrawPanelCore::BringActiveIconIntoView()
         pos.Y = clientHeight_ - r + vScroll_;
     if (pos.Y - vScroll_ < r)
         pos.Y = r + vScroll_;
+    // An icon larger than the window or the plane still stays on the plane.
+    pos.X = std::max(0, std::min(pos.X, std::max(planeWidth_, 0)));
+    pos.Y = std::max(0, std::min(pos.Y, std::max(planeHeight_, 0)));
     activeIconPos_ = pos;
 }
 
@@ -246,6 +249,9 @@ void TDrawPanelCore::MoveClient()
             pos.Y = pos.Y + s < h - r ? pos.Y + s : h - r;
             vy = vy + s < h ? vy + s : h;
         }
+        // A plane smaller than the icon must not push the icon off the plane.
+        pos.X = std::max(0, std::min(pos.X, std::max(w, 0)));
+        pos.Y = std::max(0, std::min(pos.Y, std::max(h, 0)));
         activeIconPos_ = pos;
         if (pos != before)
             ReDrawPlane();
