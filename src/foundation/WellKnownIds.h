@@ -24,6 +24,7 @@ constexpr WyxId kIdRadioStatus = 0x108A;  // 1.138: radio status, eight bytes
 
 // Voltages in tenths of a volt, shown and compared in volts.
 constexpr WyxId kIdInputVoltage = 0x1050;   // 1.80
+constexpr WyxId kIdLocalRssi = 0x106F;      // 1.111: level the modem hears; not polled at the master
 constexpr WyxId kIdBackupVoltage = 0x1051;  // 1.81
 
 // Requests that start something in the modem.

@@ -10,6 +10,10 @@
 
 namespace wyx {
 
+// A connection's style: a raw TCP port of the server carries packets only, with no serial port
+// to open.
+constexpr int32_t kConnectionStyleRawPort = 2;
+
 // Transport of a comm module.
 enum TdCommCommandMode : int32_t {
     ccmRaw = 0,   // binary packets
