@@ -185,7 +185,7 @@ public:
     // Loads the picture through the window, stretches the background to its size and switches it
     // on; the picture's own size. Throws the window's loading error; the background in use stays.
     TSize LoadBackgroundImage(const std::string& fileName);
-    // Resizes the background (keeping the original's aspect ratio when asked); the size computed
+    // Resizes the background (keeping the picture's own aspect ratio when asked); the size computed
     // before the largest-background limit. Without a background, the size unchanged.
     TSize BGSize(TSize size, bool keepAspectRatio, bool widthLeading);
     void resizebg(TSize size);
