@@ -6,12 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "files/SystemFileWriter.h"
 #include "model/MLink.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
 #include "model/MNetworkTopology.h"
+#include "model/MSystem.h"
 #include "platform/DateTime.h"
 #include "protocol/WYXIdentifiers.h"
+#include "SettingsFixture.h"
 
 namespace wyx::test {
 
@@ -110,10 +113,15 @@ inline void RenumberNetwork(TMNetwork& net, int number)
     auto next = [&](const std::string& kind) {
         return "N" + std::to_string(number) + "-" + kind + "-" + std::to_string(++counter);
     };
+    auto renumber = [&](std::string& id, const std::string& kind) {
+        const std::string old = id;
+        id = next(kind);
+        renamed[old] = id;
+    };
     auto renumberModem = [&](TMModem& m) {
-        renamed[m.ObjectId] = m.ObjectId = next("MODEM");
+        renumber(m.ObjectId, "MODEM");
         for (auto& entry : m.Properties.Properties)
-            renamed[entry.second->ObjectId] = entry.second->ObjectId = next("PROPERTY");
+            renumber(entry.second->ObjectId, "PROPERTY");
     };
     net.ObjectId = next("NETWORK");
     renumberModem(*net.GetPrototype());
@@ -126,6 +134,62 @@ inline void RenumberNetwork(TMNetwork& net, int number)
         if (!link->LabelProperty.empty())
             link->LabelProperty = renamed[link->LabelProperty];
     }
+}
+
+// A system of networks networks of modems modems each, with monitoring settings that use every
+// element; the first network holds the special cases. Not modified.
+inline std::unique_ptr<TMSystem> BuildSystem(int networks, int modems)
+{
+    auto system = std::make_unique<TMSystem>();
+    system->SetName("Plant & yard");
+    FillSettings(*system->MonitoringSettings);
+    for (int n = 0; n < networks; ++n) {
+        TMNetwork* net = system->AddNetwork(false);
+        FillNetwork(*net, modems, n == 0);
+        SettleProperties(*net);
+    }
+    system->ResetModified();
+    return system;
+}
+
+// The system of the golden file: fixed object IDs throughout; a network with the special cases
+// and one without modems.
+inline std::unique_ptr<TMSystem> BuildGoldenSystem()
+{
+    std::unique_ptr<TMSystem> system = BuildSystem(1, 3);
+    system->ObjectId = "SYSTEM-1";
+    TMNetwork& empty = *system->AddNetwork(false);
+    FillNetwork(empty, 0, false);
+    empty.SetName("Empty");
+    SettleProperties(empty);
+    // The properties a save adds are made now, so that they get fixed IDs as well.
+    TSystemFileWalker::PrepareSystem(*system);
+    for (size_t n = 0; n < system->Networks.size(); ++n)
+        RenumberNetwork(*system->Networks[n], static_cast<int>(n + 1));
+    system->ResetModified();
+    return system;
+}
+
+// After a load the prototypes carry object IDs of their own: given the saved system's, so that
+// the loaded system can be compared with the saved one as a whole.
+inline void TakePrototypeIds(TMSystem& loaded, const TMSystem& saved)
+{
+    for (size_t n = 0; n < loaded.Networks.size() && n < saved.Networks.size(); ++n)
+        loaded.Networks[n]->GetPrototype()->ObjectId = saved.Networks[n]->GetPrototype()->ObjectId;
+}
+
+// Empty when the texts are equal, else the first line where they differ (whole texts are long).
+inline std::string FirstDifferentLine(const std::string& a, const std::string& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    if (i == a.size() && i == b.size())
+        return "";
+    const size_t start = a.rfind('\n', i == 0 ? 0 : i - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    return "expected \"" + a.substr(from, a.find('\n', i) - from) + "\" but got \"" +
+           b.substr(from, b.find('\n', i) - from) + "\"";
 }
 
 }  // namespace wyx::test
