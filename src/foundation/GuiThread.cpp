@@ -31,8 +31,25 @@ bool Synchronize(std::function<void()> fn)
         fn();
         return true;
     }
-    GuiWorkHoldDetail::WaitWhileHeld();
-    return gui->Synchronize(std::move(fn));
+    if (!GuiWorkHoldDetail::IsOutsideCaller()) {
+        GuiWorkHoldDetail::WaitWhileHeld();
+        return gui->Synchronize(std::move(fn));
+    }
+    // A hold that begins while the call waits in the GUI thread's queue sends it back here to
+    // wait for the release.
+    for (;;) {
+        GuiWorkHoldDetail::WaitWhileHeld();
+        bool deferred = false;
+        const bool ran = gui->Synchronize([&] {
+            if (GuiWorkHoldDetail::IsActive()) {
+                deferred = true;
+                return;
+            }
+            fn();
+        });
+        if (!deferred)
+            return ran;
+    }
 }
 
 bool PostToGuiThread(std::function<void()> fn)
@@ -44,7 +61,13 @@ bool PostToGuiThread(std::function<void()> fn)
     }
     if (GuiWorkHoldDetail::QueueIfHeld(fn))
         return true;
-    return gui->Post(std::move(fn));
+    if (!GuiWorkHoldDetail::IsOutsideCaller())
+        return gui->Post(std::move(fn));
+    // A hold that begins while the work waits in the GUI thread's queue keeps it for the release.
+    return gui->Post([work = std::move(fn)]() mutable {
+        if (!GuiWorkHoldDetail::DeferWhileActive(work))
+            work();
+    });
 }
 
 TScopedGuiThread::TScopedGuiThread(IGuiThread* gui) : previous_(g_gui.exchange(gui)) {}

@@ -27,14 +27,16 @@ THoldState& State()
     return state;
 }
 
-// Held: a hold is active, and the caller is neither the GUI thread nor the admitted worker.
-bool IsHeldLocked(THoldState& s)
+bool IsOutsideLocked(THoldState& s)
 {
-    if (!s.active || std::this_thread::get_id() == s.admitted)
+    if (s.active && std::this_thread::get_id() == s.admitted)
         return false;
     IGuiThread* gui = GetGuiThread();
     return gui && !gui->IsGuiThread();
 }
+
+// Held: a hold is active, and the caller is neither the GUI thread nor the admitted worker.
+bool IsHeldLocked(THoldState& s) { return s.active && IsOutsideLocked(s); }
 
 }  // namespace
 
@@ -101,6 +103,30 @@ bool QueueIfHeld(std::function<void()>& fn)
         return false;
     s.queued.push_back(std::move(fn));
     return true;
+}
+
+bool IsOutsideCaller()
+{
+    THoldState& s = State();
+    std::scoped_lock lock(s.lock);
+    return IsOutsideLocked(s);
+}
+
+bool DeferWhileActive(std::function<void()>& fn)
+{
+    THoldState& s = State();
+    std::scoped_lock lock(s.lock);
+    if (!s.active)
+        return false;
+    s.queued.push_back(std::move(fn));
+    return true;
+}
+
+bool IsActive()
+{
+    THoldState& s = State();
+    std::scoped_lock lock(s.lock);
+    return s.active;
 }
 
 }  // namespace GuiWorkHoldDetail

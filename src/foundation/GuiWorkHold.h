@@ -10,8 +10,9 @@ namespace wyx {
 
 // Made and released in the GUI thread; at most one is active at a time. While it is active,
 // Synchronize from a thread that was not admitted blocks until the release, and work posted by
-// such a thread is queued and posted, in order, at the release. The GUI thread itself and the
-// admitted worker pass.
+// such a thread is queued and posted, in order, at the release. Work that such a thread handed
+// over before the hold began and that comes to run while it is active waits for the release
+// too. The GUI thread itself and the admitted worker pass.
 class TGuiWorkHold {
 public:
     TGuiWorkHold();
@@ -30,6 +31,14 @@ namespace GuiWorkHoldDetail {
 void WaitWhileHeld();
 // True when fn was queued for the release instead of being posted now.
 bool QueueIfHeld(std::function<void()>& fn);
+// True when the calling thread's work could be held: it is neither the GUI thread nor the
+// admitted worker.
+bool IsOutsideCaller();
+// GUI thread, when work of an outside caller comes to run: true when a hold is active, and
+// then fn is queued for the release.
+bool DeferWhileActive(std::function<void()>& fn);
+// True while a hold is active.
+bool IsActive();
 }  // namespace GuiWorkHoldDetail
 
 }  // namespace wyx

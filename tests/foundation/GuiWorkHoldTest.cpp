@@ -58,3 +58,28 @@ TEST(GuiWorkHold, OnlyTheAdmittedWorkerReachesTheGuiThreadUntilTheRelease)
         gui.WaitAndProcess(10);
     late.join();
 }
+
+TEST(GuiWorkHold, WorkHandedOverBeforeTheHoldWaitsForTheReleaseToo)
+{
+    TManualGuiThread gui;
+    TScopedGuiThread installed(&gui);
+    std::vector<std::string> ran;  // GUI thread only
+
+    std::thread other([&] {
+        PostToGuiThread([&] { ran.push_back("post"); });
+        Synchronize([&] { ran.push_back("other"); });
+    });
+    // Both are queued before the hold begins.
+    while (gui.PendingCount() < 2)
+        std::this_thread::yield();
+    auto hold = std::make_unique<TGuiWorkHold>();
+    for (int i = 0; i < 10; ++i)
+        gui.WaitAndProcess(5);
+    EXPECT_TRUE(ran.empty());
+
+    hold->Release();
+    while (ran.size() < 2)
+        gui.WaitAndProcess(10);
+    other.join();
+    EXPECT_EQ(ran, (std::vector<std::string>{"post", "other"}));
+}
