@@ -4,6 +4,7 @@
 #include "model/MNetwork.h"
 #include "model/MNetworkTopology.h"
 #include "model/MSystem.h"
+#include "model/MTodoItems.h"
 
 namespace wyx {
 
@@ -21,6 +22,7 @@ void TMSystem::CheckNetworks()
         TMNetwork* network = Networks[i].get();
         if (!network || !network->GetTopology())
             continue;
+        network->GetTopology()->CheckNetwork();
         network->Notify();
     }
 }
@@ -31,6 +33,12 @@ void TMSystem::BuildTodoList()
         return;
     std::scoped_lock lock(TodoLock);
     ClearTodoList();
+    if (Name == kUnnamedSystem)
+        TodoList.push_back(std::make_unique<TMTodoNameSystem>(""));
+    if (IsModified())
+        TodoList.push_back(std::make_unique<TMTodoSaveSystem>(ObjectId));
+    if (!IsSettingsShown())
+        TodoList.push_back(std::make_unique<TMTodoShowSettingPage>(ObjectId));
 }
 
 void TMSystem::ClearTodoList()

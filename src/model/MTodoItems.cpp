@@ -9,6 +9,7 @@
 #include "model/MNetwork.h"
 #include "model/MServices.h"
 #include "model/MSubjectLookup.h"
+#include "model/MSystem.h"
 #include "platform/Convert.h"
 
 namespace wyx {
@@ -30,11 +31,14 @@ void SelectAndRun(const std::string& id, const char* view, const char* action)
     ExecuteMainWindowAction(action);
 }
 
-// A check request through the modem's network (its change callback is the system's request),
-// so that the lists show what the item changed.
+// A check request through the current system's first network (its change callback is the
+// system's request), so that the lists show what the item changed; without a current system
+// through the modem's own network.
 void RequestCheck(TMModem* modem)
 {
-    if (TMNetwork* network = modem ? modem->GetNetwork() : nullptr)
+    TMSystem* system = GetCurrentSystem();
+    TMNetwork* network = system ? system->GetNetwork(0) : modem ? modem->GetNetwork() : nullptr;
+    if (network)
         network->Changed();
 }
 
@@ -131,7 +135,12 @@ void TMTodoCheckRouting::Execute() { ExecuteMainWindowAction(actions::kNetworkCa
 
 void TMTodoNetID::Execute() { ExecuteMainWindowAction(actions::kNetworkChangeID); }
 
-void TMTodoSaveSystem::Execute() { ExecuteMainWindowAction(actions::kFileSaveSystem); }
+void TMTodoSaveSystem::Execute()
+{
+    ExecuteMainWindowAction(actions::kFileSaveSystem);
+    if (TMSystem* system = GetCurrentSystem())
+        system->RequestNetworkCheck();
+}
 
 std::string TMTodoShowSettingPage::GetText()
 {
@@ -144,8 +153,11 @@ void TMTodoShowSettingPage::Execute()
 {
     if (GetObjectIdType(TargetId) == otSystem) {
         SelectInTree(TargetId, views::kMonitoringSystemView);
+        if (TMSystem* system = GetCurrentSystem())
+            system->SetSettingsShown(true);
         ShowInfoBox("This is the System Monitoring Settings View. Please make sure all the settings are "
                     "correct for your system");
+        RequestCheck(nullptr);
         return;
     }
     if (IMainWindow* window = GetServices().MainWindow)

@@ -16,7 +16,7 @@ public:
     explicit ServicesRecorder(TMNetwork* network) : network_(network), scope_(TMServices{this, this}) {}
 
     // ---- main window ----
-    TMSystem* GetCurrentSystem() override { return nullptr; }
+    TMSystem* GetCurrentSystem() override { return currentSystem; }
     void ExecuteAction(const std::string& name) override { calls.push_back("action " + name); }
     void SelectInTree(const std::string& id, const std::string& view) override
     {
@@ -52,6 +52,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    TMSystem* currentSystem = nullptr;
     bool dialogOk = true;
     int dialogAddress = -1;
 
