@@ -46,6 +46,11 @@ constexpr WyxId kIdSecondFrequency = 0x1101;  // 1.257: set together with kIdFre
 constexpr WyxId kIdNetworkId = 0x118B;        // 1.395
 constexpr WyxId kIdNetworkIdLevel = 0x119A;   // 1.410: "1" or "0"
 
+// Role-dependent settings, written by the common-settings run as choices by index.
+constexpr WyxId kIdPacketFiltering = 0x1198;  // 1.408: choice 1 for the master, else 0
+constexpr WyxId kIdNodeType = 0x1199;         // 1.409: choice 3 for the master, else 4
+constexpr WyxId kIdStationRole = 0x1307;      // 1.775: choice 1 for the master, else 0
+
 // Routing.
 constexpr WyxId kIdRouteCount = 0x1190;       // 1.400
 constexpr WyxId kIdRouteTableFirst = 0x1800;  // 1.2048

@@ -71,6 +71,8 @@ public:
     static constexpr const char* kFrequencyNotSet = "<frequency not set>";
     // The network ID that counts as chosen when the person confirms it unchanged.
     static constexpr const char* kDefaultNetId = "ZorvaNet";
+    // The serial number of a modem whose hardware is not bound to it yet.
+    static constexpr const char* kUnknownSerial = "[unknown]";
 
     TMNetwork();
     ~TMNetwork() override;
@@ -160,6 +162,29 @@ public:
     TMModem* CopyModem(const TMModem& modem);
     // Deletes the modem and its links; refused (with a message) for the master.
     bool DeleteModem(const std::string& modemId);
+
+    // ---- new modems and the network's common settings ----
+    // A new default modem. With notify: the first modem without a master becomes the master
+    // station, and the network notifies and reports a change; without, it is only added.
+    TMModem* CreateModem(bool notify);
+    // A new default modem, only added (loaders).
+    TMModem* AddNewModem();
+    // A modem with the prototype's settings, a default name, role, address and position, and
+    // the serial number of hardware not yet bound to it; the first modem becomes the master.
+    TMModem* CreateModemFromPrototype();
+    // Default name, role, address and position for a modem just added.
+    void InitNewModem(TMModem* modem);
+    std::string GetDefaultModemName() const;
+    TdModemRole GetDefaultModemRole() const;
+    uint16_t GetDefaultModemAddress() const;
+    // Places the modem 16 right of and below the last placed one (kept in the prototype).
+    void PlaceNewModem(TMModem* modem);
+    // Writes the device model's network-wide settings into every modem, then removes from each
+    // modem the properties its ID blocks do not list.
+    void ApplyCommonValues();
+    // The prototype takes the modem's values of the network-wide settings, where it has no
+    // unsaved change of its own.
+    void ImportSettings(TMModem* modem);
 
     // ---- links ----
     uint16_t GetLinkCount() const { return static_cast<uint16_t>(Links.size()); }

@@ -12,6 +12,7 @@
 
 #include "devices/MDeviceModel.h"
 #include "model/MTodoItem.h"
+#include "platform/StringList.h"
 #include "protocol/WYXProgressTracker.h"
 #include "protocol/WYXValue.h"
 
@@ -41,6 +42,7 @@ public:
     static constexpr const char* kDeviceModelKey = "DeviceModel";
     static constexpr const char* kReturnRoutesKey = "ReturnRoutes";
     static constexpr const char* kNoRoutingProtocol = "Not selected";
+    static constexpr const char* kNoMasterReport = "Master Modem not selected";
 
     explicit TMNetworkTopology(TMNetwork* network);
     virtual ~TMNetworkTopology();
@@ -55,6 +57,13 @@ public:
     virtual TMModem* GetMaster() const { return Master; }
     // Rebuilds the network's to-do list.
     virtual void CheckNetwork();
+    // The "Calculate routes" command: the common-settings run on the network's master.
+    virtual bool ApplyToMaster();
+    // Brings the network into one consistent state: common values, addresses, links oriented
+    // away from the master, roles and their settings, then the routes, with the progress window
+    // showing the run. False when a check failed; its findings are then shown and no routes are
+    // made. Report keeps the findings of every run.
+    virtual bool ApplyCommonSettings(TMModem* master);
     // The route table of the master, with a progress that shows nothing.
     virtual bool CalculateRoutes(TMModem* master);
     // The device model's settings common to all modems of a network, and those of one modem.
@@ -85,6 +94,22 @@ public:
     // The route from the modem's parent up to the master as the modem's one route-table entry;
     // false for the master and for firmware older than the return routes.
     bool GenerateReturnRoute(TMModem* modem, TMModem* master);
+
+    // The steps of the common-settings run; each appends its findings to the list.
+    // Every step runs even when an earlier one failed; lines go to list when one is given.
+    bool RunChecks(TStringList* list, TWYXProgressTracker& progress);
+    // Moves modems off unusable and repeated addresses and deletes repeated terminal addresses;
+    // false when a substation is left without a terminal address.
+    bool CheckAddresses(TStringList& list, TWYXProgressTracker& progress);
+    // True for exactly one modem in the role of master station.
+    bool CheckMasterStations(TStringList& list);
+    // Turns every link that can be reached from the master away from it.
+    void OrientLinks(TStringList& list, TWYXProgressTracker& progress);
+    // Modems with outgoing links become repeaters, others substations.
+    void AdjustRolesByLinks(TStringList& list, TWYXProgressTracker& progress);
+    // The settings that follow from each modem's role; the master station becomes the master.
+    bool SetRoleProperties(TStringList& list, TWYXProgressTracker& progress);
+    void SetFilteringProperty(TStringList& list);
 
     // The smallest address from 2 to 0xFFFD the list does not hold; throws Exception when all are.
     static uint16_t FindFreeAddress(const std::vector<uint16_t>& used);
