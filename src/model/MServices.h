@@ -48,6 +48,22 @@ public:
     virtual void SetAddress(int address) = 0;
 };
 
+// The modal dialog "Unknown Modem Found": the person either picks one of the network's modems
+// for the detected serial number or asks to add a new modem.
+class IDetectModemDialog {
+public:
+    virtual ~IDetectModemDialog() = default;
+    virtual void SetNetwork(TMNetwork* network) = 0;
+    // The detected serial number, shown in the dialog.
+    virtual void SetSerialNumber(const std::string& serial) = 0;
+    // True when the dialog ends with OK ("&Use Selected" or "&Add To Network").
+    virtual bool ShowModal() = 0;
+    // "&Add To Network" was chosen.
+    virtual bool IsAddNew() const = 0;
+    // The picked modem; null when none was picked.
+    virtual TMModem* GetModem() const = 0;
+};
+
 class IMainWindow {
 public:
     virtual ~IMainWindow() = default;
@@ -59,6 +75,8 @@ public:
     // so that the main window shows that view of the object.
     virtual void SelectInTree(const std::string& objectId, const std::string& viewName) = 0;
     virtual ITerminalAddressDialog* GetTerminalAddressDialog() = 0;
+    // Null when the program has no such dialog (detection then counts as cancelled).
+    virtual IDetectModemDialog* GetDetectModemDialog() { return nullptr; }
     // The modem view turns to its first page before it is shown.
     virtual void ShowModemViewFirstPage() = 0;
     // The design view makes the modem's icon the active icon.
