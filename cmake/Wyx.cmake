@@ -10,6 +10,19 @@ if(WYX_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# ThreadSanitizer: a separate build of the threaded tests and the programs they start. Only the
+# test programs of the folders listed here are registered there (the target wyx_tsan_tests builds
+# them); a new threaded test folder joins by adding its name to the list.
+set(WYX_TSAN_TESTS platform protocol serialserver model files monitoring simulator wyxserial commclient)
+if(WYX_TSAN)
+  if(WYX_SANITIZE OR WYX_FUZZ)
+    message(FATAL_ERROR "WYX_TSAN cannot be combined with WYX_SANITIZE or WYX_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+add_custom_target(wyx_tsan_tests)
+
 if(WYX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "WYX_FUZZ needs clang (CC=clang CXX=clang++)")
@@ -57,6 +70,12 @@ function(wyx_tests area)
     WYX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     WYX_PROGRAM_DIR="${WYX_PROGRAM_DIR}")
   target_link_libraries(${area}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(area IN_LIST WYX_TSAN_TESTS)
+    add_dependencies(wyx_tsan_tests ${area}_tests)
+  elseif(WYX_TSAN)
+    set_target_properties(${area}_tests PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   gtest_discover_tests(${area}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${area})
 endfunction()
