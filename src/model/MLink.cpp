@@ -29,6 +29,15 @@ void SetEnd(std::string& end, TMModem* modem)
         end = modem->ObjectId;
 }
 
+// The link's own network first: a network being loaded from a file is not yet part of the
+// program's current system, where the finder looks.
+TMModem* LinkEndToLoad(const TMNetwork* network, const std::string& id)
+{
+    if (TMModem* modem = EndModem(network, id))
+        return modem;
+    return dynamic_cast<TMModem*>(FindSubject(id));
+}
+
 }  // namespace
 
 TMLink::TMLink(TMNetwork* network) : TMSubject(MakeObjectId(otLink)), Network(network) {}
@@ -117,8 +126,8 @@ void TMLink::LoadFromIni(const TIniFile& ini, const std::string& section)
     const std::string modem1 = ini.ReadString(section, "Modem1", "");
     const std::string modem2 = ini.ReadString(section, "Modem2", "");
     const std::string label = ini.ReadString(section, "LabelProperty", "");
-    SetModem1(dynamic_cast<TMModem*>(FindSubject(modem1)));
-    SetModem2(dynamic_cast<TMModem*>(FindSubject(modem2)));
+    SetModem1(LinkEndToLoad(Network, modem1));
+    SetModem2(LinkEndToLoad(Network, modem2));
     LabelProperty = label;
 }
 

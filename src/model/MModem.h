@@ -138,6 +138,18 @@ public:
     // Display names of the write-only IDs up to the group level, sorted; kept by the modem.
     const TStringList& GetWriteOnlyNames(int level);
 
+    // ---- older file forms ----
+    // Writes the modem's element of the older XML file: its attributes, then the children
+    // "Terminals" and "Properties". Without a node only the modified mark is cleared.
+    void SaveToWQX(TQVXMLNode* node);
+    // Reads such an element quietly (no notification); a missing attribute keeps the current
+    // value. A terminal address that is no unsigned 32-bit integer raises EConvertError and ends
+    // the reading with the terminal addresses as they were.
+    void LoadFromWQX(TQVXMLNode* node);
+    // Reads a version-1.0 modem section, named by a modem object ID (which the modem takes) or
+    // "MODEM"; any other name raises Exception "Invalid file" before anything is read.
+    void LoadFromIni(const TIniFile& ini, const std::string& section);
+
     // ---- members, in the order the system files and views know them ----
     std::vector<uint32_t> Terminals;
     std::unique_ptr<TWYXFilterSet> FilterSet;

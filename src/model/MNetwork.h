@@ -208,6 +208,20 @@ public:
     bool DeleteLink(const std::string& linkId);
     bool DeleteLinkBetween(const std::string& fromId, const std::string& toId);
 
+    // ---- older file forms ----
+    // Writes the network's element of the older XML file: its attributes, then one child
+    // "Prototype", one "Modem" per modem and one "Link" per link. A null node changes nothing.
+    void SaveToWQX(TQVXMLNode* node);
+    // Reads such an element into a network that was just created, keeping the object IDs of
+    // the network, its modems and links; the progress steps once per modem. A null node changes
+    // nothing.
+    void LoadFromWQX(TQVXMLNode* node, TWYXProgressTracker* progress);
+    void LoadFromWQX(TQVXMLNode* node);
+    // Reads a version-1.0 network section (named by a network object ID or "NETWORK") and the
+    // prototype, modem and link sections it names. A section name of the wrong kind, for the
+    // network or a modem it names, raises Exception "Invalid file" before anything is read.
+    void LoadFromIni(const TIniFile& ini, const std::string& section);
+
     // ---- members ----
     TModemList Modems;
     TLinkList Links;

@@ -8,6 +8,7 @@
 #include "foundation/ObjectId.h"
 #include "foundation/QVXMLNode.h"
 #include "foundation/WellKnownIds.h"
+#include "model/MOlderForms.h"
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
 
@@ -210,7 +211,9 @@ void TMProperty::LoadFromWQX(TQVXMLNode* node)
 
 void TMProperty::LoadFromIni(const TIniFile& ini, const std::string& section)
 {
-    if (IsObjectIdOfType(section, otModem)) {
+    // A file of one modem names its section "MODEM"; its values are keyed by ID text all the
+    // same.
+    if (IsModemSectionName(section)) {
         LoadValue(ini.ReadString(section, Parameter.GetIDText(), ""));
         return;
     }

@@ -58,6 +58,66 @@ double TIniFile::ReadFloat(std::string_view section, std::string_view key, doubl
     return StrToFloatDef(ReadString(section, key, ""), def);
 }
 
+namespace {
+
+// Reads exactly `digits` decimal digits at pos.
+bool ReadDigits(std::string_view text, size_t& pos, size_t digits, int& out)
+{
+    if (pos + digits > text.size())
+        return false;
+    out = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        const char c = text[pos + i];
+        if (c < '0' || c > '9')
+            return false;
+        out = out * 10 + (c - '0');
+    }
+    pos += digits;
+    return true;
+}
+
+bool ReadSeparator(std::string_view text, size_t& pos, char separator)
+{
+    if (pos >= text.size() || text[pos] != separator)
+        return false;
+    ++pos;
+    return true;
+}
+
+bool TryParseDateTime(std::string_view text, TDateTime& out)
+{
+    size_t pos = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    if (!ReadDigits(text, pos, 4, year) || !ReadSeparator(text, pos, '-') ||
+        !ReadDigits(text, pos, 2, month) || !ReadSeparator(text, pos, '-') ||
+        !ReadDigits(text, pos, 2, day))
+        return false;
+    if (pos < text.size()) {
+        if (!ReadSeparator(text, pos, ' ') || !ReadDigits(text, pos, 2, hour) ||
+            !ReadSeparator(text, pos, ':') || !ReadDigits(text, pos, 2, minute))
+            return false;
+        if (pos < text.size() && (!ReadSeparator(text, pos, ':') || !ReadDigits(text, pos, 2, second)))
+            return false;
+        if (pos < text.size() && (!ReadSeparator(text, pos, '.') || !ReadDigits(text, pos, 3, msec)))
+            return false;
+        if (pos != text.size())
+            return false;
+    }
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, msec, time))
+        return false;
+    out = date >= 0 ? date + time : date - time;
+    return true;
+}
+
+}  // namespace
+
+TDateTime TIniFile::ReadDateTime(std::string_view section, std::string_view key, TDateTime def) const
+{
+    TDateTime value = 0;
+    return TryParseDateTime(Trim(ReadString(section, key, "")), value) ? value : def;
+}
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     Section& s = FindOrAdd(section);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DateTime.h"
+
 namespace wyx {
 
 class TIniFile {
@@ -20,6 +22,9 @@ public:
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
     double ReadFloat(std::string_view section, std::string_view key, double def) const;
+    // A date-time written as "yyyy-mm-dd", optionally followed by a blank and "hh:nn", ":ss" and
+    // ".zzz"; def for a missing key and for any other text.
+    TDateTime ReadDateTime(std::string_view section, std::string_view key, TDateTime def) const;
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
