@@ -108,7 +108,7 @@ void TMNetwork::LoadFromWQX(TQVXMLNode* node, TWYXProgressTracker* progress)
             Prototype->LoadFromWQX(child);
             Prototype->SetConnectionMode(0);
         } else if (child->Name == "Modem") {
-            AddModem(std::make_unique<TMModem>())->LoadFromWQX(child);
+            AddNewModem()->LoadFromWQX(child);
             progress->Step("Loading modems");
         } else if (child->Name == "Link") {
             CreateLink()->LoadFromWQX(child);
@@ -154,7 +154,7 @@ void TMNetwork::LoadFromIni(const TIniFile& ini, const std::string& section)
     if (!prototype.empty())
         Prototype->LoadFromIni(ini, prototype);
     for (const std::string& name : modems.Items())
-        AddModem(std::make_unique<TMModem>())->LoadFromIni(ini, name);
+        CreateModem(false)->LoadFromIni(ini, name);
     SetMaster(FindModem(ini.ReadString(section, "Master", "")));
     for (const std::string& name : links.Items())
         CreateLink()->LoadFromIni(ini, name);
