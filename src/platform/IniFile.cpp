@@ -19,19 +19,22 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path))
 
 const TIniFile::Section* TIniFile::Find(std::string_view section) const
 {
-    for (const Section& s : sections_)
-        if (SameText(s.name, section))
-            return &s;
-    return nullptr;
+    const auto it = index_.find(UpperCase(section));
+    return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 TIniFile::Section& TIniFile::FindOrAdd(std::string_view section)
 {
-    for (Section& s : sections_)
-        if (SameText(s.name, section))
-            return s;
-    sections_.push_back(Section{std::string(section), {}});
-    return sections_.back();
+    const auto [it, added] = index_.emplace(UpperCase(section), sections_.size());
+    if (added)
+        sections_.push_back(Section{std::string(section), {}});
+    return sections_[it->second];
+}
+
+void TIniFile::Clear()
+{
+    sections_.clear();
+    index_.clear();
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
@@ -178,13 +181,17 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const
 void TIniFile::EraseSection(std::string_view section)
 {
     std::erase_if(sections_, [&](const Section& s) { return SameText(s.name, section); });
+    index_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i)
+        index_.emplace(UpperCase(sections_[i].name), i);
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    for (Section& s : sections_)
-        if (SameText(s.name, section))
-            std::erase_if(s.values, [&](const auto& kv) { return SameText(kv.first, key); });
+    if (const Section* found = Find(section)) {
+        Section& s = sections_[static_cast<size_t>(found - sections_.data())];
+        std::erase_if(s.values, [&](const auto& kv) { return SameText(kv.first, key); });
+    }
 }
 
 std::string TIniFile::Text() const
@@ -202,7 +209,7 @@ std::string TIniFile::Text() const
 
 void TIniFile::SetText(std::string_view text)
 {
-    sections_.clear();
+    Clear();
     TStringList lines;
     lines.SetText(text);
     Section* current = nullptr;

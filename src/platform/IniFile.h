@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -36,7 +37,7 @@ public:
     std::vector<std::string> ReadSection(std::string_view section) const;  // key names
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
-    void Clear() { sections_.clear(); }
+    void Clear();
 
     // Text form: "[section]" lines, then "key=value" lines, CR LF line ends.
     std::string Text() const;
@@ -55,6 +56,9 @@ private:
 
     std::string path_;
     std::vector<Section> sections_;
+    // Position of each section in sections_ by its upper-cased name, so that a file of many
+    // sections (a version-1.0 network of a thousand modems) is read in linear time.
+    std::unordered_map<std::string, size_t> index_;
 };
 
 }  // namespace wyx

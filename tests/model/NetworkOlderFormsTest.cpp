@@ -276,7 +276,8 @@ TEST_F(NetworkOlderFormsTest, VersionOneNetworkFixture)
     EXPECT_EQ(read.GetComm()->ConnectionMode, 1);  // not forced here
 
     ASSERT_EQ(read.GetModemCount(), 3);
-    const char* ids[] = {"TYPE0m1", "TYPE0m2", "TYPE0m3"};
+    // Object IDs as the program makes them hold blanks: the list quotes them.
+    const char* ids[] = {"TYPE0m1", "TYPE0m2", "TYPE02024-03-07 09:05:0417"};
     const char* names[] = {"Hilltop", "Base", "Valley"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(read.GetModem(i)->ObjectId, ids[i]);

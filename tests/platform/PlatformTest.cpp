@@ -117,6 +117,40 @@ TEST(IniFile, ReadWriteAndUpdate)
     std::filesystem::remove_all(dir);
 }
 
+TEST(IniFile, SectionsFoundWithoutCaseAfterErasingAndReloading)
+{
+    TIniFile ini;
+    ini.SetText("[A]\r\nk=1\r\n[b]\r\nk=2\r\n[a]\r\nk=3\r\n[C]\r\nk=4\r\n");
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "b", "C"}));
+    EXPECT_EQ(ini.ReadInteger("a", "K", 0), 1);  // one section, the first key wins
+    ini.EraseSection("B");
+    EXPECT_FALSE(ini.SectionExists("b"));
+    EXPECT_EQ(ini.ReadInteger("c", "k", 0), 4);
+    ini.WriteString("d", "k", "5");
+    ini.DeleteKey("A", "k");
+    EXPECT_FALSE(ini.ValueExists("a", "k"));
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"A", "C", "d"}));
+    ini.Clear();
+    EXPECT_FALSE(ini.SectionExists("C"));
+    ini.WriteString("C", "k", "6");
+    EXPECT_EQ(ini.ReadInteger("c", "k", 0), 6);
+}
+
+TEST(IniFile, DateTimeInItsOneWrittenForm)
+{
+    TIniFile ini;
+    ini.SetText("[S]\r\nfull=2024-03-07 09:05:04.007\r\nseconds=2024-03-07 09:05:04\r\n"
+                "minutes=2024-03-07 09:05\r\nday= 2024-02-29 \r\nlocal=07.03.2024 09:05:04\r\n"
+                "badday=2023-02-29\r\nbadtime=2024-03-07 24:00\r\ntail=2024-03-07 09:05:04x\r\n"
+                "number=45358.5\r\n");
+    EXPECT_DOUBLE_EQ(ini.ReadDateTime("S", "full", -1), EncodeDateTime(2024, 3, 7, 9, 5, 4, 7));
+    EXPECT_DOUBLE_EQ(ini.ReadDateTime("S", "seconds", -1), EncodeDateTime(2024, 3, 7, 9, 5, 4, 0));
+    EXPECT_DOUBLE_EQ(ini.ReadDateTime("S", "minutes", -1), EncodeDateTime(2024, 3, 7, 9, 5, 0, 0));
+    EXPECT_DOUBLE_EQ(ini.ReadDateTime("S", "day", -1), EncodeDate(2024, 2, 29));
+    for (const char* key : {"local", "badday", "badtime", "tail", "number", "missing"})
+        EXPECT_EQ(ini.ReadDateTime("S", key, -1), -1) << key;
+}
+
 TEST(MemoryStream, ReadWriteSeek)
 {
     TMemoryStream m;
