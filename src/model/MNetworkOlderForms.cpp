@@ -96,9 +96,10 @@ void TMNetwork::LoadFromWQX(TQVXMLNode* node, TWYXProgressTracker* progress)
     DebugLog("inside TMNetwork::LoadFromWQX(): Comm->Connection.SetSettings()");
     if (const TXMLAttribute* type = node->GetAttributeByName("Type"))
         Comm->Load(type->Value);
-    else
-        Comm->Save();  // the settings as they are count as loaded
+    // A network's own connection always addresses its modems; the settings as they stand then
+    // count as loaded, so that a network just read is not modified.
     Comm->ConnectionMode = 0;
+    Comm->Save();
 
     for (uint32_t i = 0; i < node->GetChildCount(); ++i) {
         TQVXMLNode* child = node->GetChild(i);

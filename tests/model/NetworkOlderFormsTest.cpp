@@ -243,6 +243,7 @@ TEST_F(NetworkOlderFormsTest, AttributeReadRules)
                     "<Modem>\r\n<ID>TYPE0one</ID>\r\n</Modem>\r\n<Extra>\r\n<ID>TYPE0two</ID>\r\n</Extra>\r\n");
     EXPECT_EQ(read->GetComm()->ConnectionMode, 0);
     EXPECT_EQ(read->GetComm()->Address, "10.1.1.1");
+    EXPECT_FALSE(read->IsModified());
     EXPECT_EQ(read->GetName(), "  Spaced  ");
     ASSERT_EQ(read->GetModemCount(), 1);
     EXPECT_EQ(read->GetModem(0)->ObjectId, "TYPE0one");
