@@ -12,8 +12,7 @@ std::string ByteToString(uint8_t b)
 std::string WordToString(uint16_t w)
 {
     std::string out(2, '\0');
-    out[0] = static_cast<char>(w >> 8);
-    out[1] = static_cast<char>(w & 0xFF);
+    PutBE16(out.data(), w);
     return out;
 }
 

@@ -87,6 +87,19 @@ std::vector<std::string> SplitTextToVector(std::string_view text, std::string_vi
     return SplitKeepingLeading(text, sep);
 }
 
+std::vector<std::string> CutAtEverySeparator(std::string_view text, char sep)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t pos = text.find(sep, start);
+        pieces.emplace_back(text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
+        if (pos == std::string_view::npos)
+            return pieces;
+        start = pos + 1;
+    }
+}
+
 std::string UpperCaseText(std::string_view text)
 {
     std::string out(text);

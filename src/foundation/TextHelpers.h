@@ -22,6 +22,9 @@ void SplitTextByChar(char sep, std::string_view text, TStringList& list);
 void SplitTextByString(std::string_view sep, std::string_view text, TStringList& list);
 // As SplitTextByChar with a separator text; an empty sep gives the whole text as one piece.
 std::vector<std::string> SplitTextToVector(std::string_view text, std::string_view sep);
+// Cuts text at every sep, keeping every piece: n separators give n + 1 pieces, so a trailing
+// separator gives an empty last piece and the empty text one empty piece.
+std::vector<std::string> CutAtEverySeparator(std::string_view text, char sep);
 
 // Upper case by the Windows-1252 case mapping (ASCII letters and the accented letters).
 std::string UpperCaseText(std::string_view text);

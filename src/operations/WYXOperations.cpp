@@ -2,6 +2,7 @@
 
 #include "devices/MDeviceModel.h"
 #include "foundation/DebugLog.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/WYXIds.h"
 #include "foundation/WellKnownIds.h"
 #include "platform/Convert.h"
@@ -10,19 +11,6 @@
 namespace wyx {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char sep)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = text.find(sep, start);
-        parts.push_back(text.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos)
-            return parts;
-        start = p + 1;
-    }
-}
 
 bool IsCompatibleWithVq(const std::string& model)
 {
@@ -125,7 +113,7 @@ TdWYXValues TWYXOperations::ParseSupportedIDs(const TdWYXValues& answers)
     for (const TWYXValue& answer : answers) {
         if (!isList(answer.ID))
             continue;
-        for (const std::string& piece : Split(answer.Value, ',')) {
+        for (const std::string& piece : CutAtEverySeparator(answer.Value, ',')) {
             uint16_t id = 0;
             try {
                 id = StringToWyxId(piece);
@@ -191,7 +179,7 @@ uint16_t TWYXOperations::SerialNumberIDFor(const std::string& model, const std::
 {
     if (!IsCompatibleWithVq(model))
         return kIdSerialNumber;
-    const std::vector<std::string> parts = Split(firmware, '.');
+    const std::vector<std::string> parts = CutAtEverySeparator(firmware, '.');
     if (parts.size() != 4)
         return kIdSerialNumber;
     static const int bounds[4] = {5, 1, 1, 0};

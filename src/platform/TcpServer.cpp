@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/DateTime.h"
 #include "platform/Exception.h"
 
 namespace wyx {
@@ -64,13 +64,6 @@ bool DescriptorsRunShort(int anyFd, int headroom)
     return static_cast<rlim_t>(probe) + static_cast<rlim_t>(headroom) >= limit.rlim_cur;
 }
 
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -103,11 +96,11 @@ bool TTcpConnection::Fill(int timeoutMs)
     inputPos_ = 0;
     if (disconnected_.load() || peerClosed_.load())
         throw ETcpClosed("Connection Closed Gracefully.");
-    const int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+    const int64_t deadline = timeoutMs < 0 ? -1 : static_cast<int64_t>(GetTickCount64()) + timeoutMs;
     for (;;) {
         int wait = -1;
         if (deadline >= 0)
-            wait = static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
+            wait = static_cast<int>(std::max<int64_t>(0, deadline - static_cast<int64_t>(GetTickCount64())));
         pollfd p{fd_, POLLIN, 0};
         int n = ::poll(&p, 1, wait);
         if (n < 0) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "foundation/ByteHelpers.h"
 #include "foundation/Crc16.h"
 #include "foundation/WYXIds.h"
 #include "protocol/WYXIdentifiers.h"
@@ -14,11 +15,6 @@ namespace {
 uint16_t PacketCrc(const uint8_t* data, size_t count)
 {
     return CalcCRC16(data, static_cast<uint32_t>(count), kWyxCrcInitial, kWyxCrcPolynomial, 1, 1, 0);
-}
-
-uint16_t Be16(const uint8_t* p)
-{
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
 // Payload bytes a command needs after the command byte; -1 for SETVAL/VALUE (from the length byte).
@@ -160,16 +156,6 @@ TdWyxParameterError TWYXPacket::GetValueError() const
     return parameter_.GetErrorCode();
 }
 
-namespace {
-
-void PutBe16(char* p, uint16_t v)
-{
-    p[0] = static_cast<char>(v >> 8);
-    p[1] = static_cast<char>(v & 0xFF);
-}
-
-}  // namespace
-
 size_t TWYXPacket::Serialise(char* out, size_t capacity) const
 {
     size_t payload = 0;
@@ -193,9 +179,9 @@ size_t TWYXPacket::Serialise(char* out, size_t capacity) const
         return size;
     out[0] = static_cast<char>(startChar_);
     out[3] = static_cast<char>(FType);
-    PutBe16(out + 4, reqId_);
-    PutBe16(out + 6, dAddr_);
-    PutBe16(out + 8, sAddr_);
+    PutBE16(out + 4, reqId_);
+    PutBE16(out + 6, dAddr_);
+    PutBE16(out + 8, sAddr_);
     out[10] = static_cast<char>(DTTL);
     out[11] = static_cast<char>(Command);
     char* p = out + 12;
@@ -206,10 +192,10 @@ size_t TWYXPacket::Serialise(char* out, size_t capacity) const
         break;
     case kWyxCmdError:
         p[0] = static_cast<char>(ErrorByte);
-        PutBe16(p + 1, errorCode_);
+        PutBE16(p + 1, errorCode_);
         break;
     case kWyxCmdGetVal:
-        PutBe16(p, id_);
+        PutBE16(p, id_);
         break;
     case kWyxCmdSetVal:
     case kWyxCmdValue:
@@ -220,8 +206,8 @@ size_t TWYXPacket::Serialise(char* out, size_t capacity) const
     }
     // L counts from the frame type to the end of the payload (cut to 16 bits like the field).
     const size_t l = size - 5;
-    PutBe16(out + 1, static_cast<uint16_t>(l & 0xFFFF));
-    PutBe16(out + 3 + l, PacketCrc(reinterpret_cast<const uint8_t*>(out) + 3, l));
+    PutBE16(out + 1, static_cast<uint16_t>(l & 0xFFFF));
+    PutBE16(out + 3 + l, PacketCrc(reinterpret_cast<const uint8_t*>(out) + 3, l));
     return size;
 }
 
@@ -258,13 +244,13 @@ int TWYXPacket::Parse(const char* data, size_t size, size_t& consumed)
         return WYX_SETDATA_INCOMPLETE;
     if (p[0] != kWyxStartChar)
         return WYX_SETDATA_NO_START;
-    length_ = Be16(p + 1);
+    length_ = GetBE16(p + 1);
     if (length_ > lengthLimit_)
         return WYX_SETDATA_TOO_LONG;
     const size_t packetSize = size_t{length_} + 5;
     if (size < packetSize)
         return WYX_SETDATA_INCOMPLETE;
-    crc_ = Be16(p + length_ + 3);
+    crc_ = GetBE16(p + length_ + 3);
     consumed = packetSize;
     if (PacketCrc(p + 3, length_) != crc_)
         return WYX_SETDATA_CRC;
@@ -279,9 +265,9 @@ int TWYXPacket::ParseFields(const uint8_t* p, size_t packetSize)
         return WYX_SETDATA_MALFORMED;
     startChar_ = p[0];
     FType = p[3];
-    reqId_ = Be16(p + 4);
-    dAddr_ = Be16(p + 6);
-    sAddr_ = Be16(p + 8);
+    reqId_ = GetBE16(p + 4);
+    dAddr_ = GetBE16(p + 6);
+    sAddr_ = GetBE16(p + 8);
     DTTL = p[10];
     const uint8_t command = p[11];
     if (!IsKnownCommand(command)) {
@@ -312,10 +298,10 @@ int TWYXPacket::ParseFields(const uint8_t* p, size_t packetSize)
         break;
     case kWyxCmdError:
         ErrorByte = payload[0];
-        errorCode_ = Be16(payload + 1);
+        errorCode_ = GetBE16(payload + 1);
         break;
     case kWyxCmdGetVal:
-        SetID(Be16(payload));
+        SetID(GetBE16(payload));
         break;
     case kWyxCmdSetVal:
     case kWyxCmdValue:

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "foundation/ByteHelpers.h"
 #include "foundation/WYXIds.h"
 #include "foundation/ZorvaWyxBase.h"
 #include "platform/Convert.h"
@@ -94,15 +95,14 @@ void TWYXParameter::SetRawData(std::string_view raw)
 void TWYXParameter::SetID(uint16_t id)
 {
     ClearError();
-    header_[1] = static_cast<char>(id >> 8);
-    header_[2] = static_cast<char>(id & 0xFF);
+    PutBE16(header_.data() + 1, id);
     if (!IsDefined())
         error_ = WYX_PARAM_UNKNOWN_ID;
 }
 
 uint16_t TWYXParameter::GetID() const
 {
-    return static_cast<uint16_t>((static_cast<uint8_t>(header_[1]) << 8) | static_cast<uint8_t>(header_[2]));
+    return GetBE16(header_.data() + 1);
 }
 
 void TWYXParameter::SetIDText(std::string_view text)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/ByteHelpers.h"
 #include "foundation/DebugLog.h"
 
 namespace wyx {
@@ -31,11 +32,6 @@ void LogParseError(uint16_t packetCount, int result)
     std::snprintf(count, sizeof count, "%hu", packetCount);
     DebugLog(std::string("p_new_packet->SetData Error: ") + count + " Error msg: " +
              TWYXPacket::GetSetDataErrorText(result));
-}
-
-uint16_t Be16(const char* p)
-{
-    return static_cast<uint16_t>((static_cast<uint8_t>(p[0]) << 8) | static_cast<uint8_t>(p[1]));
 }
 
 }  // namespace
@@ -112,7 +108,7 @@ bool TWYXProtocol::CompletePending(const char* data, size_t count, size_t& used,
             return true;
         }
     }
-    const size_t length = Be16(pending_.data() + 1);
+    const size_t length = GetBE16(pending_.data() + 1);
     if (length > kLengthLimit)
         return false;
     const size_t whole = length + 5;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/ByteHelpers.h"
 #include "foundation/HexEscape.h"
 #include "foundation/TextHelpers.h"
 #include "platform/Convert.h"
@@ -28,18 +29,6 @@ constexpr int kCalibrationPairs = 42;
 std::string Zeros(size_t n)
 {
     return std::string(n, '\0');
-}
-
-void AppendBe16(std::string& s, uint32_t v)
-{
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-    s.push_back(static_cast<char>(v & 0xFF));
-}
-
-void AppendBe32(std::string& s, uint32_t v)
-{
-    AppendBe16(s, v >> 16);
-    AppendBe16(s, v & 0xFFFF);
 }
 
 bool IsBlankText(const std::string& t)
@@ -127,7 +116,7 @@ TdWyxParameterError IntegerFromText(const std::string& t, WyxId, std::string& by
     if (Width == 1)
         bytes.push_back(static_cast<char>(v & 0xFF));
     else
-        AppendBe16(bytes, static_cast<uint32_t>(v) & 0xFFFF);
+        AppendBE16(bytes, static_cast<uint32_t>(v) & 0xFFFF);
     return WYX_PARAM_NO_ERROR;
 }
 
@@ -141,7 +130,7 @@ TdWyxParameterError UInt32FromText(const std::string& t, WyxId, std::string& byt
     if (!ScanUInt32(t, d, v))
         return WYX_PARAM_INVALID_VALUE;
     bytes.clear();
-    AppendBe32(bytes, v);
+    AppendBE32(bytes, v);
     return WYX_PARAM_NO_ERROR;
 }
 
@@ -167,7 +156,7 @@ TdWyxParameterError Int32FromText(const std::string& t, WyxId, std::string& byte
         bytes = Zeros(4);
         return WYX_PARAM_INVALID_VALUE;
     }
-    AppendBe32(bytes, static_cast<uint32_t>(v));
+    AppendBE32(bytes, static_cast<uint32_t>(v));
     return WYX_PARAM_NO_ERROR;
 }
 
@@ -236,7 +225,7 @@ TdWyxParameterError RssiFromText(const std::string& t, WyxId, std::string& bytes
             return WYX_PARAM_INCORRECT_LENGTH;
         }
     }
-    AppendBe16(bytes, static_cast<uint32_t>(address) & 0xFFFF);
+    AppendBE16(bytes, static_cast<uint32_t>(address) & 0xFFFF);
     bytes.push_back(static_cast<char>(rssi & 0xFF));
     if (Type1) {
         bytes.push_back(static_cast<char>(minimum & 0xFF));
@@ -289,9 +278,9 @@ TdWyxParameterError SourceRouteFromText(const std::string& t, WyxId, std::string
             bytes = empty;
             return WYX_PARAM_INVALID_VALUE;
         }
-        AppendBe16(entries, ZorvaBase::StringHexToInt(entry));
+        AppendBE16(entries, ZorvaBase::StringHexToInt(entry));
     }
-    AppendBe32(bytes, address);
+    AppendBE32(bytes, address);
     bytes.push_back(static_cast<char>(entries.size() / 2));
     bytes += entries;
     return WYX_PARAM_NO_ERROR;
@@ -316,7 +305,7 @@ TdWyxParameterError IdentifierListFromText(const std::string& t, WyxId, std::str
         } catch (const Exception&) {
             return WYX_PARAM_INVALID_VALUE;
         }
-        AppendBe16(bytes, id);
+        AppendBE16(bytes, id);
     }
     return WYX_PARAM_NO_ERROR;
 }
@@ -449,7 +438,7 @@ TdWyxParameterError FilterNameFromText(const std::string& t, WyxId, std::string&
         return WYX_PARAM_INCORRECT_LENGTH;
     if (HasNul(name))
         return WYX_PARAM_INVALID_VALUE;  // the zero byte ends the name
-    AppendBe16(bytes, static_cast<uint32_t>(number));
+    AppendBE16(bytes, static_cast<uint32_t>(number));
     bytes += name;
     bytes.resize(2 + kFilterNameField, '\0');
     store = true;
@@ -470,9 +459,9 @@ TdWyxParameterError FilterHeaderFromText(const std::string& t, WyxId, std::strin
     const uint32_t c = ZorvaBase::StringHexToInt(pieces[2]);  // throws on a non-hex text
     if (pieces[2].empty() || c > 0xFFFF)
         return WYX_PARAM_INVALID_VALUE;
-    AppendBe16(bytes, static_cast<uint32_t>(n[0]));
-    AppendBe16(bytes, static_cast<uint32_t>(n[1]));
-    AppendBe16(bytes, c);
+    AppendBE16(bytes, static_cast<uint32_t>(n[0]));
+    AppendBE16(bytes, static_cast<uint32_t>(n[1]));
+    AppendBE16(bytes, c);
     for (int i = 3; i < 7; ++i)
         bytes.push_back(static_cast<char>(n[i]));
     bytes += UnescapeHexString(pieces[7]);
@@ -518,9 +507,9 @@ bool RadioStatusFromText(const std::string& t, std::string& bytes)
     bytes.clear();
     bytes.push_back(static_cast<char>(r & 0xFF));
     bytes.push_back(static_cast<char>(s & 0xFF));
-    AppendBe16(bytes, volts * 10 + tenths);
-    AppendBe16(bytes, temp);
-    AppendBe16(bytes, power);
+    AppendBE16(bytes, volts * 10 + tenths);
+    AppendBE16(bytes, temp);
+    AppendBE16(bytes, power);
     return true;
 }
 

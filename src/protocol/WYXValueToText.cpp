@@ -1,6 +1,7 @@
 // Value bytes to text, one conversion per value type. The value's length already fits its type.
 #include <cstdio>
 
+#include "foundation/ByteHelpers.h"
 #include "foundation/HexEscape.h"
 #include "platform/StringList.h"
 #include "protocol/WYXValueText.h"
@@ -12,17 +13,6 @@ namespace {
 uint8_t B(const std::string& s, size_t i)
 {
     return static_cast<uint8_t>(s[i]);
-}
-
-uint16_t Be16(const std::string& s, size_t i)
-{
-    return static_cast<uint16_t>((B(s, i) << 8) | B(s, i + 1));
-}
-
-uint32_t Be32(const std::string& s, size_t i)
-{
-    return (uint32_t{B(s, i)} << 24) | (uint32_t{B(s, i + 1)} << 16) | (uint32_t{B(s, i + 2)} << 8) |
-           uint32_t{B(s, i + 3)};
 }
 
 std::string Format(const char* fmt, long long a)
@@ -51,12 +41,12 @@ std::string UInt8Text(const std::string& v, WyxId, TdWyxParameterError&)
 
 std::string UInt16Text(const std::string& v, WyxId, TdWyxParameterError&)
 {
-    return Dec(Be16(v, 0));
+    return Dec(GetBE16(v.data()));
 }
 
 std::string UInt32Text(const std::string& v, WyxId, TdWyxParameterError&)
 {
-    return Dec(Be32(v, 0));
+    return Dec(GetBE32(v.data()));
 }
 
 std::string BooleanText(const std::string& v, WyxId, TdWyxParameterError&)
@@ -71,12 +61,12 @@ std::string Int8Text(const std::string& v, WyxId, TdWyxParameterError&)
 
 std::string Int16Text(const std::string& v, WyxId, TdWyxParameterError&)
 {
-    return Dec(static_cast<int16_t>(Be16(v, 0)));
+    return Dec(static_cast<int16_t>(GetBE16(v.data())));
 }
 
 std::string Int32Text(const std::string& v, WyxId, TdWyxParameterError&)
 {
-    return Dec(static_cast<int32_t>(Be32(v, 0)));
+    return Dec(static_cast<int32_t>(GetBE32(v.data())));
 }
 
 // "%2x%2x": each byte in lower-case hexadecimal, padded with a blank.
@@ -93,13 +83,13 @@ std::string BytesText(const std::string& v, WyxId, TdWyxParameterError&)
 
 std::string RssiRecord1Text(const std::string& v, WyxId, TdWyxParameterError&)
 {
-    return Dec(static_cast<int8_t>(B(v, 2))) + " dBm, From " + Dec(Be16(v, 0)) + " Max/Min " +
+    return Dec(static_cast<int8_t>(B(v, 2))) + " dBm, From " + Dec(GetBE16(v.data())) + " Max/Min " +
            Dec(static_cast<int8_t>(B(v, 4))) + "/" + Dec(static_cast<int8_t>(B(v, 3)));
 }
 
 std::string RssiRecord2Text(const std::string& v, WyxId, TdWyxParameterError&)
 {
-    return Dec(static_cast<int8_t>(B(v, 2))) + " dBm, From " + Dec(Be16(v, 0));
+    return Dec(static_cast<int8_t>(B(v, 2))) + " dBm, From " + Dec(GetBE16(v.data()));
 }
 
 std::string ByteText(const std::string& v, WyxId, TdWyxParameterError&)
@@ -109,7 +99,7 @@ std::string ByteText(const std::string& v, WyxId, TdWyxParameterError&)
 
 std::string VirtualRouteText(const std::string& v, WyxId, TdWyxParameterError&)
 {
-    return HexWidth(B(v, 0), 2) + ":" + HexWidth(Be32(v, 4), 8) + ":" + HexWidth(Be16(v, 8), 4);
+    return HexWidth(B(v, 0), 2) + ":" + HexWidth(GetBE32(v.data() + 4), 8) + ":" + HexWidth(GetBE16(v.data() + 8), 4);
 }
 
 // The entries, then ":" and the address; the entry count must agree with the length.
@@ -123,9 +113,9 @@ std::string SourceRouteText(const std::string& v, WyxId, TdWyxParameterError& er
     for (size_t i = 5; i < v.size(); i += 2) {
         if (i > 5)
             text += ",";
-        text += HexWidth(Be16(v, i), 4);
+        text += HexWidth(GetBE16(v.data() + i), 4);
     }
-    return text + ":" + HexWidth(Be32(v, 0), 8);
+    return text + ":" + HexWidth(GetBE32(v.data()), 8);
 }
 
 std::string IdentifierListText(const std::string& v, WyxId, TdWyxParameterError&)
@@ -186,12 +176,12 @@ std::string FilterNameText(const std::string& v, WyxId, TdWyxParameterError&)
     const size_t zero = name.find('\0');
     if (zero != std::string::npos)
         name.resize(zero);
-    return Dec(Be16(v, 0)) + ":" + name;
+    return Dec(GetBE16(v.data())) + ":" + name;
 }
 
 std::string FilterHeaderText(const std::string& v, WyxId, TdWyxParameterError&)
 {
-    return Dec(Be16(v, 0)) + "," + Dec(Be16(v, 2)) + "," + HexWidth(Be16(v, 4), 4) + "," + Dec(B(v, 6)) + "," +
+    return Dec(GetBE16(v.data())) + "," + Dec(GetBE16(v.data() + 2)) + "," + HexWidth(GetBE16(v.data() + 4), 4) + "," + Dec(B(v, 6)) + "," +
            Dec(B(v, 7)) + "," + Dec(B(v, 8)) + "," + Dec(B(v, 9)) + "," + EscapeBytes(v.substr(10, 4), emAllBytes);
 }
 
@@ -207,9 +197,9 @@ std::string RadioStatusText(const std::string& v)
 {
     const int r = static_cast<int8_t>(B(v, 0));
     const int s = static_cast<int8_t>(B(v, 1));
-    const unsigned volt = Be16(v, 2);
-    const unsigned temp = Be16(v, 4);
-    const unsigned power = Be16(v, 6);
+    const unsigned volt = GetBE16(v.data() + 2);
+    const unsigned temp = GetBE16(v.data() + 4);
+    const unsigned power = GetBE16(v.data() + 6);
     return "RSSI=" + Dec(r) + " dBm, Noise=" + Dec(s) + " dBm, SNR=" + Dec(r - s) + " dB, Voltage=" + Dec(volt / 10) +
            "." + Dec(volt % 10) + " V, Temp=" + Dec(temp) + " C, TX Power=" + Dec(power) + " mW";
 }

@@ -11,6 +11,7 @@
 #include "foundation/TextHelpers.h"
 #include "foundation/WYXIds.h"
 #include "platform/Convert.h"
+#include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/TcpServer.h"
 #include "protocol/WYXPacket.h"
@@ -28,17 +29,10 @@ constexpr auto kOpenRetryPause = std::chrono::milliseconds(500);
 // Longest wait for port data in one round, so that a client that left is noticed soon.
 constexpr int kRoundWaitMs = 20;
 
-int64_t TickMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Waits for port data at most the rest of the time-out (and at most one round).
 void WaitForPort(TSerialPort& port, int64_t since, int32_t timeoutMs)
 {
-    const int64_t left = since + timeoutMs - TickMs();
+    const int64_t left = since + timeoutMs - static_cast<int64_t>(GetTickCount64());
     const int64_t wait = std::max<int64_t>(1, std::min<int64_t>(left + 1, kRoundWaitMs));
     if (port.WaitForData(std::chrono::milliseconds(wait)) < 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -187,7 +181,7 @@ void TCommPortMuxer::Dump()
 void TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
 {
     const int32_t timeoutMs = reassembler_->GetTimeout();
-    int64_t since = TickMs();
+    int64_t since = static_cast<int64_t>(GetTickCount64());
     bool timedOut = false;
     int matched = 0;
     for (;;) {
@@ -203,7 +197,7 @@ void TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
             connection_->Flush();  // lines held back are not kept waiting for the port
             WaitForPort(port, since, timeoutMs);
         }
-        if (!timedOut && TickMs() - since > timeoutMs) {
+        if (!timedOut && static_cast<int64_t>(GetTickCount64()) - since > timeoutMs) {
             switch (rule.timedOut(reassembler_->GetPacketCount() > 0)) {
             case TTimeoutAction::Ignore:
                 break;
@@ -215,7 +209,7 @@ void TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
             }
         }
         while (reassembler_->GetPacketCount() > 0) {
-            since = TickMs();
+            since = static_cast<int64_t>(GetTickCount64());
             bool packetTimedOut = false;
             std::unique_ptr<TWYXPacket> packet = reassembler_->GetPacket(packetTimedOut);
             if (!packet)

@@ -131,7 +131,7 @@ void TSerialServer::CommandLoop(Session& session)
         const std::string line = ReadCommandLine(session.connection);
         if (line.empty())
             continue;
-        const std::vector<std::string> words = SplitCommandLine(line);
+        const std::vector<std::string> words = SplitCommandPortLine(line);
         if (words.empty())
             continue;
         session.commandWord = LowerCase(words[0]);

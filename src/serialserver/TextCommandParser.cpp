@@ -5,7 +5,7 @@
 
 namespace wyx {
 
-std::vector<std::string> SplitCommandLine(std::string_view line)
+std::vector<std::string> SplitCommandPortLine(std::string_view line)
 {
     std::vector<std::string> words;
     std::string phrase;

@@ -11,7 +11,7 @@ namespace wyx {
 // Cuts the line at every single blank; a piece holding a double quote opens a phrase that runs to
 // the next piece holding one, joined with blanks and kept with its quotes. A phrase never closed
 // is dropped with everything after it.
-std::vector<std::string> SplitCommandLine(std::string_view line);
+std::vector<std::string> SplitCommandPortLine(std::string_view line);
 
 // The words with the separator between them; no separator before a word while the text is empty.
 std::string JoinWords(const std::vector<std::string>& words, std::string_view separator);

@@ -52,3 +52,16 @@ TEST(ByteHelpers, BigEndianNumbersBothWays)
     EXPECT_EQ(StringToUInt32BE(std::string(1, '\0')), 0u);
     EXPECT_EQ(StringToUInt32BE("\x01\x02\x03\x04\x05"), 0u);
 }
+
+TEST(ByteHelpers, WordsInPlaceAreHighByteFirst)
+{
+    std::string bytes;
+    AppendBE16(bytes, 0x0102);
+    AppendBE32(bytes, 0xFF00FE80);
+    EXPECT_EQ(bytes, std::string("\x01\x02\xFF\x00\xFE\x80", 6));
+    EXPECT_EQ(GetBE16(bytes.data()), 0x0102);
+    EXPECT_EQ(GetBE32(bytes.data() + 2), 0xFF00FE80u);
+    PutBE16(bytes.data() + 4, 0x8001);
+    EXPECT_EQ(GetBE16(bytes.data() + 4), 0x8001);
+    EXPECT_EQ(bytes, std::string("\x01\x02\xFF\x00\x80\x01", 6));
+}

@@ -17,19 +17,20 @@ TEST(Split, PiecesAtTheEdges)
         std::string text;
         Pieces byChar;    // SplitTextByChar and SplitTextToVector
         Pieces byString;  // SplitTextByString
+        Pieces cut;       // CutAtEverySeparator
     };
     const Case cases[] = {
-        {"", {}, {}},
-        {"a", {"a"}, {"a"}},
-        {"a,b", {"a", "b"}, {"a", "b"}},
-        {"a,,b", {"a", "", "b"}, {"a", "", "b"}},
-        {",a", {"", "a"}, {"", "a"}},
-        {"a,", {"a"}, {"a"}},
-        {",", {""}, {}},
-        {",,", {"", ""}, {""}},
-        {"a,,", {"a", ""}, {"a"}},
+        {"", {}, {}, {""}},
+        {"a", {"a"}, {"a"}, {"a"}},
+        {"a,b", {"a", "b"}, {"a", "b"}, {"a", "b"}},
+        {"a,,b", {"a", "", "b"}, {"a", "", "b"}, {"a", "", "b"}},
+        {",a", {"", "a"}, {"", "a"}, {"", "a"}},
+        {"a,", {"a"}, {"a"}, {"a", ""}},
+        {",", {""}, {}, {"", ""}},
+        {",,", {"", ""}, {""}, {"", "", ""}},
+        {"a,,", {"a", ""}, {"a"}, {"a", "", ""}},
         {std::string("a\0b,\0", 5), {std::string("a\0b", 3), std::string(1, '\0')},
-         {std::string("a\0b", 3), std::string(1, '\0')}},
+         {std::string("a\0b", 3), std::string(1, '\0')}, {std::string("a\0b", 3), std::string(1, '\0')}},
     };
     for (const Case& c : cases) {
         TStringList list;
@@ -37,6 +38,7 @@ TEST(Split, PiecesAtTheEdges)
         SplitTextByChar(',', c.text, list);
         EXPECT_EQ(list.Items(), c.byChar) << "by char: '" << c.text << "'";
         EXPECT_EQ(SplitTextToVector(c.text, ","), c.byChar) << "to vector: '" << c.text << "'";
+        EXPECT_EQ(CutAtEverySeparator(c.text, ','), c.cut) << "cut: '" << c.text << "'";
         list.Add("stale");
         SplitTextByString(",", c.text, list);
         EXPECT_EQ(list.Items(), c.byString) << "by string: '" << c.text << "'";

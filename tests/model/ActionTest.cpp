@@ -98,7 +98,7 @@ TEST_F(ActionTest, ElementsOfEveryKindRoundTrip)
 {
     TMShellAction shell;
     shell.SetName("Open");
-    shell.SetCommand("notepad.exe");
+    shell.SetCommand("xterm");
     TMEmailAction email;
     email.SetName("Mail");
     email.SetRecipient("ops@example.org");
@@ -119,8 +119,8 @@ TEST_F(ActionTest, ElementsOfEveryKindRoundTrip)
     };
     const Case cases[] = {
         {&shell,
-         {{"CommandX", "\\6E\\6F\\74\\65\\70\\61\\64\\2E\\65\\78\\65"}, {"ParametersX", ""}},
-         "notepad.exe "},
+         {{"CommandX", "\\78\\74\\65\\72\\6D"}, {"ParametersX", ""}},
+         "xterm "},
         {&email,
          {{"Recipient", "ops@example.org"}, {"Subject", "Alarm"}, {"Body", "$ModemName$ is down"}},
          "TO: ops@example.org SUBJECT: Alarm BODY: $ModemName$ is down"},

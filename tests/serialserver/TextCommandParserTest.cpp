@@ -8,7 +8,7 @@
 using namespace wyx;
 using Words = std::vector<std::string>;
 
-TEST(TextCommandParser, SplitCommandLineKeepsPhrasesAndEmptyWords)
+TEST(TextCommandParser, SplitCommandPortLineKeepsPhrasesAndEmptyWords)
 {
     const struct {
         const char* line;
@@ -21,7 +21,7 @@ TEST(TextCommandParser, SplitCommandLineKeepsPhrasesAndEmptyWords)
         {"help", {"help"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+        EXPECT_EQ(SplitCommandPortLine(c.line), c.words) << c.line;
     EXPECT_EQ(JoinWords({"", "", "a", "b"}, " "), "a b");
 }
 

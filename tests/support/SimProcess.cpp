@@ -15,8 +15,33 @@ extern char** environ;
 
 namespace wyx::sim {
 
-TSimProcess::TSimProcess(const std::string& program, const std::vector<std::string>& args)
+namespace {
+
+std::string NameOf(const std::string& entry)
 {
+    return entry.substr(0, entry.find('='));
+}
+
+}  // namespace
+
+TSimProcess::TSimProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment, std::chrono::milliseconds firstLineWait)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& own : environment)
+            replaced = replaced || NameOf(own) == NameOf(entry);
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe");
@@ -29,7 +54,7 @@ TSimProcess::TSimProcess(const std::string& program, const std::vector<std::stri
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (rc != 0) {
@@ -37,8 +62,8 @@ TSimProcess::TSimProcess(const std::string& program, const std::vector<std::stri
         pid_ = -1;
         throw std::system_error(rc, std::generic_category(), "spawn " + program);
     }
-    // The first line, within a generous deadline so a broken program fails the test quickly.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The first line, within a deadline so that a broken program fails the test soon.
+    const auto deadline = std::chrono::steady_clock::now() + firstLineWait;
     std::string line;
     char c = 0;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -50,7 +75,7 @@ TSimProcess::TSimProcess(const std::string& program, const std::vector<std::stri
         line += c;
     }
     ::close(out[0]);
-    slavePath_ = c == '\n' ? line : std::string();
+    firstLine_ = c == '\n' ? line : std::string();
 }
 
 TSimProcess::~TSimProcess()

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the wyxsim program for a test: starts it with arguments, reads the pseudo-terminal path
-// from its first line of output, stops it with a signal and collects its exit status.
+// Runs a program of the suite for a test (wyxsim, wyxserial): starts it with arguments, reads its
+// first line of output (wyxsim's pseudo-terminal path, wyxserial's command port), stops it with a
+// signal and collects its exit status.
 
 #include <chrono>
 #include <string>
@@ -11,15 +12,20 @@ namespace wyx::sim {
 
 class TSimProcess {
 public:
-    // program: path of wyxsim (normally WYX_PROGRAM_DIR "/wyxsim").
-    TSimProcess(const std::string& program, const std::vector<std::string>& args);
+    // program: path of the program (such as WYX_PROGRAM_DIR "/wyxsim"). environment: "NAME=value"
+    // entries that replace or add to this process's environment. firstLineWait: how long the
+    // first line may take.
+    TSimProcess(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment = {},
+                std::chrono::milliseconds firstLineWait = std::chrono::seconds(10));
     // Stops the program (SIGTERM) if it still runs.
     ~TSimProcess();
     TSimProcess(const TSimProcess&) = delete;
     TSimProcess& operator=(const TSimProcess&) = delete;
 
-    // The first line of output (the slave path); empty when the program ended without one.
-    const std::string& SlavePath() const { return slavePath_; }
+    // The first line of output (wyxsim's slave path); empty when the program ended without one.
+    const std::string& SlavePath() const { return firstLine_; }
+    const std::string& FirstLine() const { return firstLine_; }
     pid_t Pid() const { return pid_; }
     // Sends the signal and waits for the end; the exit status, or 128 + signal when a signal
     // ended it, or -1 when it did not end within the time-out (it is then killed).
@@ -30,7 +36,7 @@ public:
 private:
     pid_t pid_ = -1;
     int status_ = -1;
-    std::string slavePath_;
+    std::string firstLine_;
 };
 
 }  // namespace wyx::sim

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct TSimServedPort {
     std::string device;    // the pseudo-terminal (a network's SlavePath)
     bool rawPort = false;  // also offered on a raw TCP port of its own
 };
+
+class TSimProcess;
 
 class TSimServer {
 public:
@@ -38,7 +41,7 @@ public:
 private:
     std::string configHome_;
     std::vector<std::pair<std::string, uint16_t>> rawPorts_;
-    pid_t pid_ = -1;
+    std::unique_ptr<TSimProcess> process_;
     uint16_t commandPort_ = 0;
 };
 

@@ -5,9 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,8 +13,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace wyx::test {
 
@@ -42,79 +38,17 @@ TServerProcess::TServerProcess(const std::string& configHome, const std::string&
     fs::create_directories(folder);
     std::ofstream(folder / "wyxserial.ini") << iniText;
 
-    int out[2];
-    if (::pipe(out) != 0)
-        throw std::runtime_error("pipe failed");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string var = *e;
-        if (var.rfind("XDG_CONFIG_HOME=", 0) != 0 && var.rfind("QT_QPA_PLATFORM=", 0) != 0)
-            env.push_back(var);
-    }
-    env.push_back("XDG_CONFIG_HOME=" + configHome);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (std::string& var : env)
-        envp.push_back(var.data());
-    envp.push_back(nullptr);
-    std::string program = std::string(WYX_PROGRAM_DIR) + "/wyxserial";
-    std::vector<std::string> args = {program, "--minimized", "--port", "0"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        throw std::runtime_error("cannot start " + program);
-    }
-    std::string line;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd p{out[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0)
-            continue;
-        char buf[64];
-        ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        line.append(buf, static_cast<size_t>(n));
-    }
-    ::close(out[0]);
-    port_ = static_cast<uint16_t>(std::atoi(line.c_str()));
+    process_ = std::make_unique<sim::TSimProcess>(
+        std::string(WYX_PROGRAM_DIR) + "/wyxserial", std::vector<std::string>{"--minimized", "--port", "0"},
+        std::vector<std::string>{"XDG_CONFIG_HOME=" + configHome, "QT_QPA_PLATFORM=offscreen"}, std::chrono::seconds(30));
+    port_ = static_cast<uint16_t>(std::atoi(process_->FirstLine().c_str()));
 }
 
-TServerProcess::~TServerProcess()
-{
-    if (pid_ > 0)
-        Stop();
-}
+TServerProcess::~TServerProcess() = default;
 
 int TServerProcess::Stop(std::chrono::milliseconds timeout)
 {
-    if (pid_ <= 0)
-        return -1;
-    ::kill(pid_, SIGTERM);
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return -1;
+    return process_->Stop(SIGTERM, timeout);
 }
 
 TClient::TClient(uint16_t port)

@@ -5,8 +5,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "SimProcess.h"
 
 namespace wyx::test {
 
@@ -28,12 +31,12 @@ public:
     // Stops it with SIGTERM if it still runs.
     ~TServerProcess();
     uint16_t Port() const { return port_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const { return process_->Pid(); }
     // SIGTERM and wait: the exit status (-1 when it had to be killed).
     int Stop(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<sim::TSimProcess> process_;
     uint16_t port_ = 0;
 };
 
