@@ -1,8 +1,9 @@
 // deps: wyx_files wyx_model wyx_filter wyx_protocol wyx_foundation wyx_platform
 // Reads arbitrary bytes as a system file the way the loader does: unpacked as a packed file
 // (once as they are, once with the container's CRC made valid so that the payload is reached)
-// and as plain XML, and every "network" element is read. Whatever was
-// read is written by the string writer and read again: the second text must equal the first.
+// and as plain XML; the whole system is read, and every "network" element on its own. Whatever
+// was read is written by the string writer and read again: the second text must equal the
+// first.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +14,15 @@
 #include <string_view>
 
 #include "FuzzDefinitions.h"
+#include "files/MStrSaveHandler.h"
 #include "files/MXMLHandler.h"
 #include "files/SystemFileWriter.h"
 #include "files/XMLUtility.h"
 #include "foundation/Crc16.h"
 #include "foundation/ProtectorFormat.h"
+#include "model/MModem.h"
 #include "model/MNetwork.h"
+#include "model/MSystem.h"
 #include "platform/Exception.h"
 
 using namespace wyx;
@@ -28,6 +32,7 @@ namespace {
 // A password read from the input is stored protected: its key file goes to a folder of ours.
 const bool kConfigFolder = setenv("XDG_CONFIG_HOME", "/tmp/wyx-fuzz-system-file", 1) == 0;
 const bool kDefinitions = InstallFuzzDefinitions();
+const TDateTime kTime = EncodeDateTime(2026, 12, 17, 9, 8, 7, 0);
 
 // The text without its connection lines: a stored password is sealed anew on every write.
 std::string WithoutConnections(const std::string& text)
@@ -89,6 +94,27 @@ void ReadElements(const pugi::xml_node& node, int depth)
     }
 }
 
+// The whole system as the loader reads it; what was read is written, read and written again.
+void ReadSystem(const pugi::xml_document& document)
+{
+    std::unique_ptr<TMSystem> system;
+    try {
+        system = MXMLHandler::parseSystem(document, nullptr);
+    } catch (const Exception&) {
+        return;
+    }
+    const std::string first = MStrSaveHandler::saveSystem(*system, nullptr, kTime);
+    std::unique_ptr<TMSystem> again = MXMLHandler::parseXml(first, nullptr);
+    if (again->Networks.size() != system->Networks.size())
+        __builtin_trap();
+    // A network's prototype keeps an object ID of its own when it is read.
+    for (size_t n = 0; n < again->Networks.size(); ++n)
+        again->Networks[n]->GetPrototype()->ObjectId = system->Networks[n]->GetPrototype()->ObjectId;
+    const std::string second = MStrSaveHandler::saveSystem(*again, nullptr, kTime);
+    if (WithoutConnections(first) != WithoutConnections(second))
+        __builtin_trap();
+}
+
 void LoadText(std::string_view text)
 {
     pugi::xml_document document;
@@ -97,6 +123,7 @@ void LoadText(std::string_view text)
     } catch (const Exception&) {
         return;
     }
+    ReadSystem(document);
     ReadElements(document, 0);
 }
 

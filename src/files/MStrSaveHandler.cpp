@@ -6,6 +6,9 @@
 #include "files/SystemFileWriter.h"
 #include "files/XMLUtility.h"
 #include "files/XmlTextWriter.h"
+#include "model/MModem.h"
+#include "model/MNetwork.h"
+#include "model/MSystem.h"
 #include "protocol/WYXProgressTracker.h"
 
 namespace wyx {
@@ -21,6 +24,20 @@ void AppendAttribute(std::string& out, const char* name, std::string_view value)
     out += "=\"";
     out += value;
     out += '"';
+}
+
+// About the length of the system's text, so that it is not copied again and again as it grows.
+size_t EstimatedLength(const TMSystem& system)
+{
+    size_t length = 16 * 1024;
+    auto modem = [&](const TMModem& m) { length += 2048 + 256 * m.Properties.Properties.size(); };
+    for (const auto& network : system.Networks) {
+        length += 4096;
+        modem(*network->GetPrototype());
+        for (const auto& m : network->Modems)
+            modem(*m);
+    }
+    return length;
 }
 
 }  // namespace
@@ -42,6 +59,7 @@ std::string MStrSaveHandler::writeDocument(TMSystem& system, TWYXProgressTracker
                                            TDateTime contentTime)
 {
     std::string out;
+    out.reserve(EstimatedLength(system));
     out += XmlText::kDeclaration;
     out += XmlText::kLineEnd;
     XmlText::OpenContainer(out, XmlLevel::kRoot, N::zorvaXml);

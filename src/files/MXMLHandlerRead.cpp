@@ -1,5 +1,6 @@
 // The document reader: a new system built element by element from a system file's document.
 
+#include <optional>
 #include <utility>
 
 #include "files/MXMLHandler.h"
@@ -27,6 +28,40 @@ void SetPosition(TWYXProgressTracker* progress, int position, const std::string&
     if (progress)
         progress->SetPosition(position, text);
 }
+
+// Loads a filter set from its escaped text. The text of a set without filters that is the
+// set's own (a new object's) leaves nothing to load: most modems have no filters of their own.
+void LoadFilterSet(TWYXFilterSet& set, const pugi::xml_node& node)
+{
+    const std::string text = XMLUtility::readEscaped(node, N::filterSet);
+    if (set.GetCount() == 0 && text == set.ToXMLText())
+        return;
+    set.LoadFromXML(text);
+}
+
+// The connections of a network's modems mostly hold one text (the network's): each text is
+// loaded once, and the modems after the first get a copy of the connection it gave.
+struct TConnectionCache {
+    std::string text;
+    std::optional<TWYXConnection> loaded;
+};
+
+// Loads text into connection, which is still as constructed.
+void LoadConnection(TWYXConnection& connection, std::string_view text, TConnectionCache* cache)
+{
+    if (cache && cache->loaded && cache->text == text) {
+        connection = *cache->loaded;
+        return;
+    }
+    connection.Load(text);
+    if (cache) {
+        cache->text = text;
+        cache->loaded = connection;
+    }
+}
+
+std::unique_ptr<TMModem> ReadModem(const pugi::xml_node& node, TMNetwork* network,
+                                   TConnectionCache* connections);
 
 // Children of a list container that are items: elements of exactly that name.
 template <typename Fn>
@@ -65,7 +100,7 @@ std::unique_ptr<TMNetwork> MXMLHandler::parseNetwork(const pugi::xml_node& node,
     network->SetModemNumber(static_cast<int32_t>(XMLUtility::readUnsigned(node, N::modemNumber, 1)));
     network->SetIconSize(static_cast<int32_t>(XMLUtility::readUnsigned(node, N::iconSize, 1)));
     network->SetFrequency(getSubnodeText(node, N::frequency));
-    network->GetFilterSet()->LoadFromXML(XMLUtility::readEscaped(node, N::filterSet));
+    LoadFilterSet(*network->GetFilterSet(), node);
     network->SetRedundantNetID(getSubnodeText(node, N::redundantNetId));
     network->SetSettingsShown(readBool(node, N::settingShown));
     network->BackgroundFilename = getSubnodeText(node, N::BackgroundFilename);
@@ -73,10 +108,11 @@ std::unique_ptr<TMNetwork> MXMLHandler::parseNetwork(const pugi::xml_node& node,
     network->BackgroundHeight = XMLUtility::readSigned(node, N::BackgroundHeight, 768);
     network->BackgroundAspectRatio = readBool(node, N::BackgroundAspectRatio);
     network->GetComm()->Load(getSubnodeText(node, N::connectionSettings));
+    TConnectionCache connections;
 
     {
         const pugi::xml_node prototype = getSubnode(getSubnode(node, N::prototypeModem), N::modem);
-        std::unique_ptr<TMModem> read = parseModem(prototype, network.get());
+        std::unique_ptr<TMModem> read = ReadModem(prototype, network.get(), &connections);
         network->SetPrototype(read.get());
     }
 
@@ -93,7 +129,7 @@ std::unique_ptr<TMNetwork> MXMLHandler::parseNetwork(const pugi::xml_node& node,
         if (child.type() != pugi::node_element && child.type() != pugi::node_comment)
             continue;
         if (child.type() == pugi::node_element && std::string_view(child.name()) == N::modem) {
-            std::unique_ptr<TMModem> modem = parseModem(child, network.get());
+            std::unique_ptr<TMModem> modem = ReadModem(child, network.get(), &connections);
             SetPosition(progress, index, prefix + modem->GetName());
             network->AddModem(std::move(modem));
         }
@@ -113,23 +149,30 @@ std::unique_ptr<TMNetwork> MXMLHandler::parseNetwork(const pugi::xml_node& node,
 
 std::unique_ptr<TMModem> MXMLHandler::parseModem(const pugi::xml_node& node, TMNetwork* network)
 {
+    return ReadModem(node, network, nullptr);
+}
+
+namespace {
+
+std::unique_ptr<TMModem> ReadModem(const pugi::xml_node& node, TMNetwork* network,
+                                   TConnectionCache* connections)
+{
     auto modem = std::make_unique<TMModem>(network);
     modem->SetNotifyEnabled(false);
     modem->ObjectId = getSubnodeText(node, N::id);
-    modem->SetName(getSubnodeText(node, N::name));
-    modem->SetModel(getSubnodeText(node, N::model));
+    // "name", "model" and "serial" repeat values of the modem's properties for other readers of
+    // the file: the property list read below replaces every property, so they are not applied.
     modem->SetRoleText(getSubnodeText(node, N::role));
-    modem->SetSerial(getSubnodeText(node, N::serial));
     modem->SetX(XMLUtility::readSigned(node, N::coordX, -1));
     modem->SetY(XMLUtility::readSigned(node, N::coordY, -1));
     modem->SyncState = XMLUtility::readSigned(node, N::syncState, 0);
     modem->SetLastSync(XMLUtility::readStamp(node, N::lastSync));
     modem->SetSyncNeeded(readBool(node, N::needsSync));
-    modem->GetFilterSet()->LoadFromXML(XMLUtility::readEscaped(node, N::filterSet));
+    LoadFilterSet(*modem->GetFilterSet(), node);
     modem->SetSettingsUnchanged(readBool(node, N::settingShown));
     modem->SetBroadcastTerminalAddress(XMLUtility::readUnsigned(node, N::broadcastTerminalAddress, 0));
     modem->SetBroadcastRoute(readBool(node, N::broadcastRoute));
-    modem->Connection.Load(getSubnodeText(node, N::connectionSettings));
+    LoadConnection(modem->Connection, node.child(N::connectionSettings).text().get(), connections);
 
     ForEachItem(getSubnode(node, N::terminalList), N::terminal, [&](const pugi::xml_node& item) {
         modem->AddTerminal(XMLUtility::strictUnsigned(item.text().get()));
@@ -140,7 +183,7 @@ std::unique_ptr<TMModem> MXMLHandler::parseModem(const pugi::xml_node& node, TMN
     TMPropertyCollection& properties = modem->Properties;
     properties.Clear();
     ForEachItem(getSubnode(node, N::propertyList), N::property, [&](const pugi::xml_node& item) {
-        std::unique_ptr<TMProperty> property = parseProperty(item);
+        std::unique_ptr<TMProperty> property = MXMLHandler::parseProperty(item);
         const WyxId id = property->GetWyxId();
         if (id == 0)
             return;
@@ -154,16 +197,24 @@ std::unique_ptr<TMModem> MXMLHandler::parseModem(const pugi::xml_node& node, TMN
     return modem;
 }
 
+}  // namespace
+
 std::unique_ptr<TMProperty> MXMLHandler::parseProperty(const pugi::xml_node& node)
 {
     auto property = std::make_unique<TMProperty>();
     property->ObjectId = getSubnodeText(node, N::id);
     property->Parameter.SetID(XMLUtility::readWyxId(node, N::wyxId));
-    property->SetValue(getSubnodeText(node, N::value));
+    // What SetValue, SetSyncNeeded and SetSaveNeeded(false) leave, without their repeated
+    // conversions of the value: the value set when it differs, no save needed, the undo value
+    // is the value.
+    const std::string value = getSubnodeText(node, N::value);
+    if (value != property->GetValue())
+        property->Parameter.SetValue(value);
     property->SetSyncNeeded(readBool(node, N::needsSync));
     property->LastSeen = XMLUtility::readStamp(node, N::lastSeen);
     property->ReceivedCount = XMLUtility::strictSigned(getSubnodeText(node, N::receivedCount));
-    property->SetSaveNeeded(false);
+    property->SaveNeeded = 0;
+    property->UndoValue = property->GetValue();
     return property;
 }
 

@@ -43,6 +43,15 @@ void TSystemFileWalker::Report(const std::string& text)
         progress_->SetPosition(progressPosition_, text);
 }
 
+const std::string& TSystemFileWalker::ConnectionText(const TWYXConnection& connection)
+{
+    if (&connection != lastConnection_) {
+        lastConnectionText_ = connection.ToText();
+        lastConnection_ = &connection;
+    }
+    return lastConnectionText_;
+}
+
 void TSystemFileWalker::writeNetwork(TMNetwork& network)
 {
     const int c = L::kNetworkChild;
@@ -74,7 +83,7 @@ void TSystemFileWalker::writeNetwork(TMNetwork& network)
     sink_.Scalar(c, N::masterId, master ? master->ObjectId : std::string());
     sink_.Scalar(c, N::MasterAddress,
                  Number(master ? static_cast<uint16_t>(master->GetAddress()) : uint16_t{0}));
-    sink_.Scalar(c, N::connectionSettings, connection.ToText());
+    sink_.Scalar(c, N::connectionSettings, ConnectionText(connection));
 
     sink_.Open(c, N::prototypeModem);
     writeModem(*network.GetPrototype());
@@ -120,8 +129,7 @@ void TSystemFileWalker::writeModem(TMModem& modem)
     sink_.Scalar(c, N::broadcastRoute, XMLUtility::boolToText(modem.BroadcastRoute));
     // A modem whose connection mode names no connection keeps its own settings in the file.
     const TWYXConnection* connection = modem.GetConnection();
-    sink_.Scalar(c, N::connectionSettings,
-                 connection ? connection->ToText() : modem.Connection.ToText());
+    sink_.Scalar(c, N::connectionSettings, ConnectionText(connection ? *connection : modem.Connection));
     TMProperty* address = modem.Properties.GetProperty(kIdModemAddress);
     sink_.Scalar(c, N::Address, address ? address->GetValue() : std::string());
 

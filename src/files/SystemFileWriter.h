@@ -20,6 +20,7 @@ class TMLink;
 class TMAction;
 struct TMPollItem;
 class TMTrigger;
+class TWYXConnection;
 class TWYXProgressTracker;
 
 // What a writer does with the walk. Levels are the string writer's indentation levels.
@@ -97,11 +98,16 @@ public:
 
 private:
     void Report(const std::string& text);
+    // The stored form of a connection. The modems of a network mostly use the network's: its
+    // text is made once per walk.
+    const std::string& ConnectionText(const TWYXConnection& connection);
 
     IXmlElementSink& sink_;
     TWYXProgressTracker* progress_;
     std::string progressPrefix_;
     int progressPosition_ = 0;
+    const TWYXConnection* lastConnection_ = nullptr;
+    std::string lastConnectionText_;
 };
 
 }  // namespace wyx

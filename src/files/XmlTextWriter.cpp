@@ -4,16 +4,23 @@
 
 #include "files/SystemFileWriter.h"
 
+#include <array>
 #include <cstdio>
 
 namespace wyx::XmlText {
 
 namespace {
 
-inline bool NeedsEscape(unsigned char c)
-{
-    return c == '&' || c == '<' || c == '>' || (c < 0x20 && c != '\t' && c != '\r' && c != '\n');
-}
+// The bytes that AppendEscaped replaces, by value.
+constexpr auto kNeedsEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[static_cast<size_t>(c)] = c != '\t' && c != '\r' && c != '\n';
+    table['&'] = table['<'] = table['>'] = true;
+    return table;
+}();
+
+inline bool NeedsEscape(unsigned char c) { return kNeedsEscape[c]; }
 
 void AppendIndent(std::string& out, int level)
 {

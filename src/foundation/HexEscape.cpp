@@ -2,6 +2,8 @@
 
 #include "foundation/HexEscape.h"
 
+#include <array>
+
 #include "platform/Convert.h"
 
 namespace wyx {
@@ -62,19 +64,27 @@ std::string EscapeBytes(std::string_view bytes, int mode, std::string_view set)
 
 std::string UnescapeHexString(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    // Digit values by byte, -1 for bytes that are no hexadecimal digit.
+    static const auto kDigit = [] {
+        std::array<signed char, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            table[static_cast<size_t>(b)] = static_cast<signed char>(HexDigitValue(static_cast<char>(b)));
+        return table;
+    }();
+    auto digit = [](char c) { return kDigit[static_cast<unsigned char>(c)]; };
+    std::string out(text.size(), '\0');
+    char* dst = out.data();
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] == '\\' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
-            HexDigitValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+        if (text[i] == '\\' && i + 2 < text.size() && digit(text[i + 1]) >= 0 && digit(text[i + 2]) >= 0) {
+            *dst++ = static_cast<char>(digit(text[i + 1]) * 16 + digit(text[i + 2]));
             i += 3;
         } else {
-            out += text[i];
+            *dst++ = text[i];
             ++i;
         }
     }
+    out.resize(static_cast<size_t>(dst - out.data()));
     return out;
 }
 

@@ -153,11 +153,11 @@ void TMSubject::Notify()
 {
     if (!NotifyEnabled)
         return;
-    const std::deque<TMViewFrame*> frames = Frames;
+    const std::vector<TMViewFrame*> frames = Frames;
     for (TMViewFrame* frame : frames)
         if (StillAttached(Frames, frame))
             frame->DeliverUpdate();
-    const std::deque<TMObserver*> observers = Observers;
+    const std::vector<TMObserver*> observers = Observers;
     for (TMObserver* observer : observers)
         if (StillAttached(Observers, observer))
             observer->Update();
@@ -169,11 +169,11 @@ void TMSubject::Notify(TMObserverEvent event)
 {
     if (!NotifyEnabled)
         return;
-    const std::deque<TMViewFrame*> frames = Frames;
+    const std::vector<TMViewFrame*> frames = Frames;
     for (TMViewFrame* frame : frames)
         if (StillAttached(Frames, frame))
             frame->DeliverUpdate(event);
-    const std::deque<TMObserver*> observers = Observers;
+    const std::vector<TMObserver*> observers = Observers;
     for (TMObserver* observer : observers)
         if (StillAttached(Observers, observer))
             observer->Update(event);

@@ -3,7 +3,6 @@
 // observers, and the change notification that runs frames, observers, then the parent.
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -100,15 +99,15 @@ public:
     virtual void Notify();
     virtual void Notify(TMObserverEvent event);
 
-    const std::deque<TMViewFrame*>& GetFrames() const { return Frames; }
-    const std::deque<TMObserver*>& GetObservers() const { return Observers; }
+    const std::vector<TMViewFrame*>& GetFrames() const { return Frames; }
+    const std::vector<TMObserver*>& GetObservers() const { return Observers; }
     TMSubject* GetParent() const { return Parent; }
     bool IsNotifyEnabled() const { return NotifyEnabled; }
     const std::string& GetObjectId() const { return ObjectId; }
 
 protected:
-    std::deque<TMViewFrame*> Frames;
-    std::deque<TMObserver*> Observers;
+    std::vector<TMViewFrame*> Frames;
+    std::vector<TMObserver*> Observers;
     TMSubject* Parent = nullptr;
     bool NotifyEnabled = true;
 

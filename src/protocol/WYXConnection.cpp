@@ -34,7 +34,7 @@ std::string TextValue(const TStringList& lines, std::string_view key)
 int32_t IntValue(const TStringList& lines, std::string_view key, int32_t def)
 {
     const int i = FindKey(lines, key);
-    return i < 0 ? def : StrToIntDef(TextValue(lines, key), def);
+    return i < 0 ? def : StrToIntDef(std::string_view(lines[i]).substr(key.size() + 1), def);
 }
 
 bool BoolValue(const TStringList& lines, std::string_view key)
@@ -72,7 +72,7 @@ std::string TWYXConnection::Lines(std::string_view passwordValue) const
 
 std::string TWYXConnection::PlainText() const
 {
-    return EscapeBytes(Lines(Password), emAllBytes);
+    return Lines(Password);
 }
 
 std::string TWYXConnection::ToText() const
@@ -114,7 +114,7 @@ void TWYXConnection::Load(std::string_view text)
         // The snapshot holds the password in plain, like the form it is compared with.
         lines[pw] = lines[pw].substr(0, kPasswordKey.size() + 1) + Password;
     }
-    SavedText = EscapeBytes(lines.Text(), emAllBytes);
+    SavedText = lines.Text();
 }
 
 std::string TWYXConnection::Save()

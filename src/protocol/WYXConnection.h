@@ -63,7 +63,7 @@ public:
 private:
     // The twelve lines, each with CR LF, with the given password value.
     std::string Lines(std::string_view passwordValue) const;
-    // The snapshot form: the lines with the plain password, escaped.
+    // The snapshot form: the lines with the plain password.
     std::string PlainText() const;
 };
 

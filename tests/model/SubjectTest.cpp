@@ -228,7 +228,7 @@ TEST(Subject, FrameDestroyedWhileAttachedDetachesItself)
     doomed.reset();
     doomedObserver.reset();
     EXPECT_TRUE(network.GetFrames().empty());
-    EXPECT_EQ(modem.GetFrames(), std::deque<TMViewFrame*>{&keeper});
+    EXPECT_EQ(modem.GetFrames(), std::vector<TMViewFrame*>{&keeper});
     EXPECT_TRUE(modem.GetObservers().empty());
     modem.Notify();
     network.Notify();
@@ -314,7 +314,7 @@ TEST(Subject, CopiesStartWithoutTheSourcesListeners)
     target = source;
     target = target;
     EXPECT_EQ(target.ObjectId, "TYPE0source");
-    EXPECT_EQ(target.GetFrames(), std::deque<TMViewFrame*>{&targetView});
+    EXPECT_EQ(target.GetFrames(), std::vector<TMViewFrame*>{&targetView});
     target.SetNotifyEnabled(true);
     target.Notify();
     EXPECT_EQ(log, Log{"target-view"});

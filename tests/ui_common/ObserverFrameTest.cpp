@@ -156,7 +156,7 @@ TEST(ObserverFrame, FollowsItsSubjectAndDoesNotEchoItsOwnRedraw)
     NameView second;
     second.SetSubject("TYPE0modem");
     modemView.SetSubject("TYPE0modem");
-    EXPECT_EQ(modem->GetFrames(), (std::deque<TMViewFrame*>{&second, &modemView}));
+    EXPECT_EQ(modem->GetFrames(), (std::vector<TMViewFrame*>{&second, &modemView}));
 
     // An empty ID detaches: later changes do not reach the view, which shows nothing.
     modemView.SetSubject("");
@@ -179,7 +179,7 @@ TEST(ObserverFrame, DeletedSubjectOrFrameLeavesNothingDangling)
     view->SetSubject("TYPE0modem");
     survivor.SetSubject("TYPE0modem");
     view.reset();
-    EXPECT_EQ(modem->GetFrames(), std::deque<TMViewFrame*>{&survivor});
+    EXPECT_EQ(modem->GetFrames(), std::vector<TMViewFrame*>{&survivor});
     modem->SetName("Relay 6");
     EXPECT_EQ(survivor.label->text(), "Relay 6");
 
