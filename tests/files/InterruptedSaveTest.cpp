@@ -10,11 +10,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "../foundation/TempFolder.h"
+#include "SystemFixture.h"
 #include "files/XMLUtility.h"
+#include "foundation/ScriptedDialogs.h"
+#include "model/MSystem.h"
 
 extern char** environ;
 
@@ -25,7 +29,7 @@ namespace {
 // The saving child, its stdout read line by line.
 class SaveLoop {
 public:
-    SaveLoop(const std::string& path, size_t size)
+    SaveLoop(const std::string& path, int modems)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -35,7 +39,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         const std::string program = std::string(WYX_PROGRAM_DIR) + "/wyx_save_loop";
-        const std::string sizeText = std::to_string(size);
+        const std::string sizeText = std::to_string(modems);
         char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
                         const_cast<char*>(sizeText.c_str()), nullptr};
         if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0)
@@ -76,25 +80,39 @@ private:
 
 TEST(InterruptedSave, KilledAtAnyPointTheOldFileStaysLoadable)
 {
+    ASSERT_TRUE(test::UseShippedIdDefinitions());
+    TScriptedDialogs dialogs;
     test::TempFolder dir;
     const std::string path = dir.File("big.wqxd");
-    // Kill points: right after a save completed, and a little later each time, so that kills
-    // land while compressing, while writing the temporary file and around the rename.
-    const int delaysMs[] = {0, 2, 8, 25, 60, 150};
-    for (int delay : delaysMs) {
-        SaveLoop child(path, 4 * 1024 * 1024);
+    constexpr int kModems = 600;
+
+    // How long one save (writing the text, packing, the file) takes here.
+    double period = 0;
+    {
+        SaveLoop child(path, kModems);
         ASSERT_TRUE(child.Running());
         ASSERT_TRUE(child.NextSave()) << "the child never saved";
-        if (delay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(child.NextSave());
+        ASSERT_TRUE(child.NextSave());
+        period = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 2;
+    }
+    // Kill points spread over one save, from writing the text to the rename, right after a
+    // completed save included.
+    for (double fraction : {0.0, 0.1, 0.35, 0.6, 0.8, 0.9, 0.97}) {
+        SaveLoop child(path, kModems);
+        ASSERT_TRUE(child.Running());
+        ASSERT_TRUE(child.NextSave()) << "the child never saved";
+        if (fraction > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(period * fraction));
         child.Kill();
 
-        std::string text;
-        ASSERT_NO_THROW(text = XMLUtility::readProtectedFile(path)) << "killed after " << delay << " ms";
-        pugi::xml_document document;
-        ASSERT_NO_THROW(XMLUtility::parseDocument(document, text)) << "killed after " << delay << " ms";
-        const std::string version = document.child("zorvaXml").attribute("version").value();
-        EXPECT_TRUE(version == "0" || version == "1") << version;
-        EXPECT_GT(text.size(), 4u * 1024 * 1024);
+        std::unique_ptr<TMSystem> loaded;
+        ASSERT_NO_THROW(loaded = XMLUtility::loadSystemFile(path, nullptr))
+            << "killed after " << fraction << " of a save";
+        EXPECT_TRUE(loaded->GetName() == "version 0" || loaded->GetName() == "version 1")
+            << loaded->GetName();
+        EXPECT_EQ(loaded->GetModemCount(), kModems);
     }
+    EXPECT_EQ(dialogs.Count(), 0u);
 }
