@@ -28,6 +28,7 @@ public:
         case TMsgDlgButtons::mbYesNo:
             return mrNo;
         case TMsgDlgButtons::mbOKCancel:
+        case TMsgDlgButtons::mbYesNoCancel:
             return mrCancel;
         }
         return mrCancel;
@@ -104,6 +105,8 @@ const char* MsgDlgButtonsName(TMsgDlgButtons buttons)
         return "Yes,No";
     case TMsgDlgButtons::mbOKCancel:
         return "OK,Cancel";
+    case TMsgDlgButtons::mbYesNoCancel:
+        return "Yes,No,Cancel";
     }
     return "";
 }
@@ -152,6 +155,12 @@ bool ConfirmYesNo(const std::string& text, uint8_t warning)
 bool ConfirmOkCancel(const std::string& text, uint8_t warning)
 {
     return ShowBox(text, QuestionType(warning), TMsgDlgButtons::mbOKCancel) == mrOk;
+}
+
+int ConfirmYesNoCancel(const std::string& text)
+{
+    const int result = ShowBox(text, TMsgDlgType::mtConfirmation, TMsgDlgButtons::mbYesNoCancel);
+    return result == mrYes || result == mrNo ? result : mrCancel;
 }
 
 bool InputText(const std::string& caption, std::string& text)

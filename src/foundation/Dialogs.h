@@ -11,7 +11,7 @@ namespace wyx {
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation };
 
 // Button sets of the message boxes.
-enum class TMsgDlgButtons { mbOK, mbYesNo, mbOKCancel };
+enum class TMsgDlgButtons { mbOK, mbYesNo, mbOKCancel, mbYesNoCancel };
 
 // Modal results, numbered as the platform numbers them.
 constexpr int mrNone = 0;
@@ -79,6 +79,9 @@ void ShowWarningBox(const std::string& text);
 // The warning icon only when warning is exactly 1, else the confirmation icon.
 bool ConfirmYesNo(const std::string& text, uint8_t warning = 0);
 bool ConfirmOkCancel(const std::string& text, uint8_t warning = 0);
+// Yes, No and Cancel with the confirmation icon: mrYes, mrNo or mrCancel (also for a closed box
+// or a failing one).
+int ConfirmYesNoCancel(const std::string& text);
 // Input box with the caption and the prompt "Input"; text is changed only on OK.
 bool InputText(const std::string& caption, std::string& text);
 

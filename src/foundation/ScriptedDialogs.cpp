@@ -86,7 +86,8 @@ int TScriptedDialogs::MessageDlg(const TMessageBox& box)
         rec.answered = true;
     } else if (box.buttons == TMsgDlgButtons::mbYesNo) {
         result = mrNo;
-    } else if (box.buttons == TMsgDlgButtons::mbOKCancel) {
+    } else if (box.buttons == TMsgDlgButtons::mbOKCancel ||
+               box.buttons == TMsgDlgButtons::mbYesNoCancel) {
         result = mrCancel;
     }
     shown_.push_back(std::move(rec));

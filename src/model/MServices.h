@@ -30,6 +30,10 @@ namespace views {
 constexpr const char* kGraphicalNetworkView = "MGraphicalNetworkView1";
 constexpr const char* kModemView = "MModemView1";
 constexpr const char* kMonitoringSystemView = "MMonitoringSystemView1";
+constexpr const char* kInfoNetworkView = "MInfoNetworkView1";
+constexpr const char* kPropertyNetworkView = "MPropertyNetworkView1";
+constexpr const char* kListNetworkView = "MListNetworkView1";
+constexpr const char* kCommNetworkView = "MCommNetworkView1";
 }  // namespace views
 
 // The modal dialog that asks for one terminal address of a modem.

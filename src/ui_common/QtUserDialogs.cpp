@@ -95,6 +95,11 @@ int TQtUserDialogs::ShowMessageBox(const TMessageBox& box)
         mb.setDefaultButton(AddButton(mb, "OK", "ButtonOK", QMessageBox::AcceptRole, mrOk));
         escape = AddButton(mb, "Cancel", "ButtonCancel", QMessageBox::RejectRole, mrCancel);
         break;
+    case TMsgDlgButtons::mbYesNoCancel:
+        mb.setDefaultButton(AddButton(mb, "&Yes", "ButtonYes", QMessageBox::YesRole, mrYes));
+        AddButton(mb, "&No", "ButtonNo", QMessageBox::NoRole, mrNo);
+        escape = AddButton(mb, "Cancel", "ButtonCancel", QMessageBox::RejectRole, mrCancel);
+        break;
     }
     mb.setEscapeButton(escape);
     mb.exec();

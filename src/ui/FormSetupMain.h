@@ -1,0 +1,165 @@
+#pragma once
+// The set-up tool's main window: it owns the current system and the WYX ID definitions, embeds
+// the navigation tree, the to-do view and the view frames, runs the commands and loads and saves
+// system files with the progress window while a worker thread does the work.
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/MServices.h"
+#include "ui/FrameSystemView.h"
+#include "ui/SetupCommands.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+
+namespace Ui {
+class SetupMainForm;
+}
+
+namespace wyx {
+
+class MXMLThread;
+class TCommandTable;
+class TMSystem;
+class TMToDoView;
+class TMTreeSystemView;
+class TScopedServices;
+class TScopedSubjectFinder;
+class TZorvaWyxBase;
+
+// What the main window reads of the preferences.
+struct TMainFormPreferences {
+    // 0 normal, 1 maintenance, 2 factory.
+    int ServiceMode = 0;
+    bool AutoloadSystemFile = false;
+    std::string SystemFilename;
+    // Where the file dialogs start when the system has no file yet.
+    std::string WorkingDir;
+};
+
+// One use of a file dialog: what it shows and, after OK, what was chosen. Filters are pairs of
+// description and pattern separated by "|"; the filter index counts from 1.
+struct TFileDialogState {
+    std::string Filter;
+    int FilterIndex = 1;
+    std::string FileName;
+    std::string InitialDir;
+};
+
+class TSetupMainForm : public QMainWindow, public IMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* kApplicationTitle = "ZORVA WYX PC QJ";
+    static constexpr const char* kOpenFilter =
+        "Zorva Files|*.wqx;*.wqs;*.wqn;*.wqm;*.wqd|Old Zorva File (*.wqx)|*.wqx|Zorva Modem V1.0 "
+        "(*.wqm)|*.wqm|Zorva Network V1.0(*.wqn)|*.wqn|Zorva System V1.0(*.wqs)|*.wqs|Zorva Modem "
+        "Definition V1.0(*.wqd)|*.wqd";
+    static const std::string& SystemFilter();
+
+    explicit TSetupMainForm(QWidget* parent = nullptr);
+    ~TSetupMainForm() override;
+
+    // ---- what the model asks of the main window ----
+    TMSystem* GetCurrentSystem() override { return System.get(); }
+    // Runs a command as its action would, whatever state the action shows.
+    void ExecuteAction(const std::string& actionName) override;
+    void SelectInTree(const std::string& objectId, const std::string& viewName) override;
+    ITerminalAddressDialog* GetTerminalAddressDialog() override;
+    void ShowModemViewFirstPage() override;
+    void SelectModemInDesignView(const std::string& modemId) override;
+
+    // ---- the active objects: object IDs, looked up again by every command ----
+    TMSystem* GetSystem() const { return System.get(); }
+    TMObserverFrame* GetActiveView();
+    std::string GetActiveModemId();
+    std::string GetActiveNetworkId();
+    std::string GetActiveLinkId();
+
+    // Yes (6), No (7) or Cancel (2); Ignore (5) at once when the system is not modified.
+    int AskSaveChanges(const std::string& question = {});
+
+    // ---- system files ----
+    // Replaces the current system by the file's. Raises on failure; the system is then empty.
+    void LoadSystemFile(const std::string& fileName);
+    // Saves (packed; the system takes the name and is no longer modified) or exports (plain) the
+    // system. An empty name asks for one. True when the file was written.
+    bool SaveSystem(TMSystem* system, const std::string& fileName, bool stringWriter, bool save);
+    // Runs the worker and keeps the window responsive until it has finished.
+    void RunWorkerThread(MXMLThread& worker);
+
+    // The dialogs of the file commands; tests replace the functions with scripted ones.
+    TFileDialogState OpenDialog1;
+    TFileDialogState SaveDialog1;
+    std::function<bool(TFileDialogState&)> ExecuteOpenDialog;
+    std::function<bool(TFileDialogState&)> ExecuteSaveDialog;
+
+    // Read on every show; the program fills it before showing the window.
+    TMainFormPreferences Preferences;
+    // Called when the window closes, to store the preferences.
+    std::function<void()> SavePreferences;
+    // A system file named on the command line: opened on the first show in place of the one
+    // the preferences would reopen.
+    std::string StartupFile;
+
+    TCommandTable& Commands() const { return *commands_; }
+    QAction* Action(const std::string& name) const;
+    TMTreeSystemView* TreeView() const;
+    TMToDoView* ToDoView() const;
+    QStackedWidget* PageControl() const;
+    QMenu* PopupMenu() const { return mnuPopupMenu; }
+
+    // The seven view frames in registration order.
+    TMViewList Views;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
+    void CreateCommands();
+    void BindCommand(const TCommandDef& def);
+    bool RuleAllows(TCommandRule rule);
+    std::function<void()> HandlerOf(const std::string& name);
+    void OpenStartupFile(const std::string& fileName, bool quietWhenMissing);
+    void UpdateCaption();
+    void ShowWelcomePage();
+    // Gives the tree, the to-do view and the monitoring view the system (null detaches them).
+    void AttachSystemViews(TMSystem* system);
+
+    // Command handlers.
+    void FileOpenExecute();
+    void FileSaveSystemExecute();
+    void NewFileSaveSystemAsExecute();
+    void OldFileSaveSystemAsExecute();
+    void NewFileExportSystemExecute();
+    void OldFileExportSystemExecute();
+    void FileNewSystemExecute();
+    void FileImportExecute();
+
+    std::unique_ptr<Ui::SetupMainForm> ui;
+    std::unique_ptr<TZorvaWyxBase> WyxBase;
+    std::unique_ptr<TMSystem> System;
+    TCommandTable* commands_;
+    QMenu* mnuPopupMenu;
+    QLabel* LabelFactoryMode;
+    QAction* labelFactoryModeAction_ = nullptr;
+    QLabel* statusPanel_;
+    bool FirstShow = true;
+    std::unique_ptr<TScopedServices> services_;
+    std::unique_ptr<TScopedSubjectFinder> finder_;
+};
+
+// The program's main window; null while there is none.
+TSetupMainForm* GetSetupMainForm();
+
+}  // namespace wyx

@@ -1,0 +1,279 @@
+// The main window's system files: loading a file into a new system, saving and exporting the
+// system, with the work in a worker thread while the window stays responsive.
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStackedWidget>
+
+#include "files/MXMLThread.h"
+#include "files/XMLUtility.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Dialogs.h"
+#include "foundation/Files.h"
+#include "foundation/ObjectId.h"
+#include "foundation/Paths.h"
+#include "model/MNetwork.h"
+#include "model/MProgress.h"
+#include "model/MSystem.h"
+#include "platform/Exception.h"
+#include "ui/FormSetupMain.h"
+#include "ui/FrameToDoView.h"
+#include "ui/FrameTreeSystemView.h"
+#include "ui_FormSetupMain.h"
+#include "ui_common/CommandTable.h"
+#include "ui_common/NestedLoop.h"
+#include "ui_common/QtText.h"
+
+namespace wyx {
+
+namespace {
+
+constexpr const char* kCurrentExtension = ".wqxd";
+constexpr const char* kOldExtension = ".wqx";
+
+// The text from the last "." on; empty when there is none.
+std::string ExtensionWithDot(const std::string& fileName)
+{
+    const size_t slash = fileName.find_last_of('/');
+    const size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return fileName.substr(dot);
+}
+
+std::string ChangeExtension(const std::string& fileName, const std::string& extension)
+{
+    const std::string old = ExtensionWithDot(fileName);
+    return fileName.substr(0, fileName.size() - old.size()) + extension;
+}
+
+// "desc|pattern|desc|pattern" as Qt's name filters: "desc (pattern pattern)".
+QStringList NameFilters(const std::string& filter)
+{
+    const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+bool RunFileDialog(QWidget* owner, TFileDialogState& state, bool save)
+{
+    QFileDialog dialog(owner, save ? QStringLiteral("Save As") : QStringLiteral("Open"),
+                       ToQString(state.InitialDir));
+    dialog.setObjectName(save ? "SaveDialog1" : "OpenDialog1");
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = NameFilters(state.Filter);
+    dialog.setNameFilters(filters);
+    if (state.FilterIndex >= 1 && state.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[state.FilterIndex - 1]);
+    if (!state.FileName.empty())
+        dialog.selectFile(ToQString(state.FileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    state.FileName = FromQString(dialog.selectedFiles().front());
+    state.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return true;
+}
+
+}  // namespace
+
+const std::string& TSetupMainForm::SystemFilter()
+{
+    static const std::string filter = std::string("Zorva WYX PC files|*") + kOldExtension + ";*" +
+                                      kCurrentExtension + "|" + "Zorva Network Configuration file (*" +
+                                      kCurrentExtension + ")|*" + kCurrentExtension + "|" +
+                                      "Old Zorva Network File (*.wqx)|*.wqx";
+    return filter;
+}
+
+void TSetupMainForm::RunWorkerThread(MXMLThread& worker)
+{
+    worker.Start();
+    TNestedLoopScope scope;
+    worker.WaitFor([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
+}
+
+void TSetupMainForm::LoadSystemFile(const std::string& fileName)
+{
+    TMSystem* current = GetCurrentSystem();
+    current->Clear();
+    current->Notify();
+    ShowWelcomePage();
+    try {
+        const std::string extension = ExtensionWithDot(fileName);
+        if (extension == kCurrentExtension) {
+            std::unique_ptr<TMSystem> loaded;
+            {
+                TMProgress progress(0, "Loading.");
+                current->SetNotifyEnabled(false);
+                MXMLThread worker(fileName, &progress);
+                RunWorkerThread(worker);
+                current->SetNotifyEnabled(true);
+                loaded = std::move(worker.LoadedSystem);
+                // The worker has shown why; one message is enough.
+                if (!loaded)
+                    throw EAlreadyReported("File loading botched.");
+                AttachSystemViews(nullptr);
+                System = std::move(loaded);
+                current = System.get();
+                current->SetFileName(fileName);
+                AttachSystemViews(current);
+                ui->MToDoView1->SetSubject(current->ObjectId);
+                progress.Complete("Finished.");
+            }
+            current->SetNotifyEnabled(true);
+            current->Notify();
+        } else {
+            // The older formats (.wqx and the version-1.0 files) are not read yet.
+            throw Exception("Unknown file type: " + GetExtensionWithoutDot(fileName));
+        }
+        if (current->GetNetworkCount() > 0)
+            ui->MTreeSystemView1->Select(current->GetNetwork(0)->ObjectId, {});
+    } catch (const Exception&) {
+        TMSystem* system = GetCurrentSystem();
+        system->SetNotifyEnabled(true);
+        system->Clear();
+        system->Notify();
+        throw;
+    }
+}
+
+bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, bool stringWriter, bool save)
+{
+    if (!system)
+        return false;
+    SaveDialog1.Filter = SystemFilter();
+    std::string target;
+    if (!fileName.empty()) {
+        SaveDialog1.FilterIndex = ExtensionWithDot(fileName) == kOldExtension ? 3 : 2;
+        target = ChangeExtension(fileName, ExtensionOfFilterIndex(SaveDialog1.FilterIndex));
+    } else {
+        const std::string& own = system->GetFileName();
+        SaveDialog1.FileName = own.empty() ? system->GetName() : own.substr(ExtractDirectory(own).size());
+        SaveDialog1.InitialDir = own.empty() ? Preferences.WorkingDir : ExtractDirectory(own);
+        SaveDialog1.FilterIndex = 2;
+        const auto& execute = ExecuteSaveDialog ? ExecuteSaveDialog : [this](TFileDialogState& state) {
+            return RunFileDialog(this, state, true);
+        };
+        if (!execute(SaveDialog1))
+            return false;
+        target = ChangeExtension(SaveDialog1.FileName, ExtensionOfFilterIndex(SaveDialog1.FilterIndex));
+    }
+
+    bool result = false;
+    {
+        TMProgress progress(0, "Saving System");
+        progress.SetPosition(0, "Generating content...");
+        std::string content;
+        std::string error;
+        if (SaveDialog1.FilterIndex == 3) {
+            if (!ConfirmYesNo("You are saving an old-style WQX file. \r\nIt is recommended to save a new "
+                              "WQXD file which fully supports all the new features of ZORVA WYX PC.\r\n"
+                              "Click Yes to save using the old WQX format anyway, or No to abort."))
+                return false;
+            // The older format is not written yet.
+            error = "The old WQX format cannot be written.";
+        } else {
+            MXMLThread worker(system, &progress);
+            worker.UseStringWriter = stringWriter;
+            RunWorkerThread(worker);
+            content = worker.Text;
+            error = worker.ErrorText;
+        }
+        progress.SetMax(1);
+        if (!error.empty()) {
+            DebugLog("SaveSystem: " + error);
+            ShowErrorBox("Error occurred while creating file contents. File was not saved.");
+            return false;
+        }
+        if (save) {
+            progress.SetPosition(1, "Compressing and saving file...");
+            XMLUtility::writeProtectedFile(target, content);
+            system->SetFileName(target);
+            system->ResetModified();
+            result = true;
+        } else {
+            progress.SetPosition(1, "Exporting file...");
+            result = SaveTextFileSafely(target, content);
+        }
+    }
+    system->RequestNetworkCheck();
+    system->Notify();
+    return result;
+}
+
+// ---- file commands ----
+
+void TSetupMainForm::FileOpenExecute()
+{
+    DebugLog("FileOpenExecute()");
+    OpenDialog1.Filter = SystemFilter();
+    OpenDialog1.FilterIndex = 1;
+    OpenDialog1.InitialDir = Preferences.WorkingDir;
+    switch (AskSaveChanges()) {
+    case mrCancel:
+        return;
+    case mrYes:
+        if (!SaveSystem(GetCurrentSystem(), GetCurrentSystem()->GetFileName(), false, true))
+            return;
+        GetCurrentSystem()->Clear();
+        break;
+    default:
+        break;
+    }
+    const auto& execute = ExecuteOpenDialog ? ExecuteOpenDialog : [this](TFileDialogState& state) {
+        return RunFileDialog(this, state, false);
+    };
+    if (execute(OpenDialog1))
+        LoadSystemFile(OpenDialog1.FileName);
+}
+
+void TSetupMainForm::FileImportExecute()
+{
+    OpenDialog1.FilterIndex = 1;
+    FileOpenExecute();
+}
+
+void TSetupMainForm::FileSaveSystemExecute()
+{
+    SaveSystem(GetCurrentSystem(), GetCurrentSystem()->GetFileName(), true, true);
+}
+
+void TSetupMainForm::NewFileSaveSystemAsExecute() { SaveSystem(GetCurrentSystem(), {}, true, true); }
+
+void TSetupMainForm::OldFileSaveSystemAsExecute() { SaveSystem(GetCurrentSystem(), {}, false, true); }
+
+void TSetupMainForm::NewFileExportSystemExecute() { SaveSystem(GetCurrentSystem(), {}, true, false); }
+
+void TSetupMainForm::OldFileExportSystemExecute() { SaveSystem(GetCurrentSystem(), {}, false, false); }
+
+void TSetupMainForm::FileNewSystemExecute()
+{
+    switch (AskSaveChanges()) {
+    case mrCancel:
+        return;
+    case mrYes:
+        if (!SaveSystem(GetCurrentSystem(), GetCurrentSystem()->GetFileName(), false, true))
+            return;
+        break;
+    default:
+        break;
+    }
+    for (TMObserverFrame* frame : Views) {
+        frame->SetSubject({});
+        frame->hide();
+    }
+    TMSystem* system = GetCurrentSystem();
+    system->Clear();
+    system->RequestNetworkCheck();
+    ui->MTreeSystemView1->SetSystem(system);
+    ui->MMonitoringSystemView1->SetSubject(system->ObjectId);
+    ShowWelcomePage();
+}
+
+}  // namespace wyx

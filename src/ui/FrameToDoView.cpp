@@ -1,0 +1,173 @@
+// The to-do view: numbered buttons for the active network's and the system's to-do items.
+
+#include "ui/FrameToDoView.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <mutex>
+
+#include "model/MNetwork.h"
+#include "model/MNetworkTopology.h"
+#include "model/MProgress.h"
+#include "model/MServices.h"
+#include "model/MSystem.h"
+#include "ui_common/NestedLoop.h"
+#include "ui_common/QtText.h"
+
+namespace wyx {
+
+namespace {
+
+std::string Numbered(unsigned number, const std::string& text)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%u", number);
+    return std::string(buffer) + " " + text;
+}
+
+}  // namespace
+
+TMToDoView::TMToDoView(QWidget* owner) : TMSystemView(owner)
+{
+    setObjectName("MToDoView");
+    Label1 = new QLabel("TODO List - network", this);
+    Label1->setObjectName("Label1");
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setWordWrap(true);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("ScrollBoxToDo");
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ButtonGroup1 = new QWidget;
+    ButtonGroup1->setObjectName("ButtonGroup1");
+    buttons_ = new QVBoxLayout(ButtonGroup1);
+    buttons_->setContentsMargins(0, 0, 0, 0);
+    buttons_->setSpacing(1);
+    buttons_->addStretch();
+    scroll_->setWidget(ButtonGroup1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(Label1);
+    layout->addWidget(scroll_, 1);
+}
+
+TMToDoView::~TMToDoView() = default;
+
+int TMToDoView::ButtonCount() const { return buttons_->count() - 1; }
+
+QPushButton* TMToDoView::Button(int index) const
+{
+    if (index < 0 || index >= ButtonCount())
+        return nullptr;
+    return qobject_cast<QPushButton*>(buttons_->itemAt(index)->widget());
+}
+
+TMNetwork* TMToDoView::ActiveNetwork(TMSystem& system) const
+{
+    return ActiveNetworkId ? system.FindNetwork(ActiveNetworkId()) : nullptr;
+}
+
+void TMToDoView::AddButton(const std::string& caption, const std::string& hint)
+{
+    const int index = ButtonCount();
+    auto* button = new QPushButton(ToQString(caption), ButtonGroup1);
+    button->setObjectName(QStringLiteral("ButtonToDo%1").arg(index + 1));
+    button->setToolTip(ToQString(hint));
+    button->setStyleSheet(QStringLiteral("text-align: left; padding: 1px 4px;"));
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    connect(button, &QPushButton::clicked, this, [this, index] { ButtonGroup1Click(index); });
+    buttons_->insertWidget(index, button);
+}
+
+void TMToDoView::ViewUpdate()
+{
+    TMSystem* system = GetCurrentSystem();
+    if (!system || !isVisible())
+        return;
+    // A button may be the one whose click led here: it goes once the click has returned.
+    while (ButtonCount() > 0) {
+        QLayoutItem* item = buttons_->takeAt(0);
+        if (QWidget* button = item->widget()) {
+            button->hide();
+            button->deleteLater();
+        }
+        delete item;
+    }
+    std::string heading;
+    unsigned number = 0;
+    if (TMNetwork* network = ActiveNetwork(*system); network && network->GetTopology()) {
+        TMNetworkTopology& topology = *network->GetTopology();
+        heading = "To-do list of " + network->GetName();
+        std::scoped_lock lock(topology.TodoLock);
+        for (TMTodoItem* item : topology.GetTodoList()) {
+            const std::string text = item->GetText();
+            AddButton(Numbered(++number, text), text);
+        }
+    }
+    {
+        std::scoped_lock lock(system->TodoLock);
+        if (heading.empty())
+            heading = "To-do list of " + system->GetName();
+        for (TMTodoItem* item : system->GetTodoList())
+            AddButton(Numbered(++number, item->GetText()), {});
+    }
+    Label1->setText(ToQString(heading));
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+void TMToDoView::ViewUpdate(TMObserverEvent) { ViewUpdate(); }
+
+void TMToDoView::ButtonGroup1Click(int index)
+{
+    TMSystem* system = GetCurrentSystem();
+    // A click that a nested loop delivers would run an item inside another operation.
+    if (!system || NestedLoopDepth() > 0 || TMProgress::ActiveSessions() > 0)
+        return;
+    std::vector<TMTodoItem*> networkItems;
+    if (TMNetwork* network = ActiveNetwork(*system); network && network->GetTopology()) {
+        std::scoped_lock lock(network->GetTopology()->TodoLock);
+        networkItems = network->GetTopology()->GetTodoList();
+    }
+    std::vector<TMTodoItem*> systemItems;
+    {
+        std::scoped_lock lock(system->TodoLock);
+        systemItems = system->GetTodoList();
+    }
+    const int b = static_cast<int>(networkItems.size());
+    const int a = static_cast<int>(systemItems.size());
+    if (index < 0 || index >= a + b)
+        return;
+    // Without either lock: the item runs commands and dialogs that change the model.
+    if (index < b)
+        networkItems[index]->Execute();
+    else
+        systemItems[index - b]->Execute();
+    if (TMSystem* current = GetCurrentSystem())
+        current->RequestNetworkCheck();
+}
+
+std::string TMToDoView::GetSelection() { return GetSubject(); }
+
+TMObserverFrame* TMToDoView::CreateNew(QWidget* owner) { return new TMToDoView(owner); }
+
+void TMToDoView::Select(const std::string&, const std::string&) { RefreshView(); }
+
+std::string TMToDoView::GetSelectedNetwork() { return {}; }
+
+std::string TMToDoView::GetSelectedModem() { return {}; }
+
+void TMToDoView::showEvent(QShowEvent* event)
+{
+    TMSystemView::showEvent(event);
+    RefreshView();
+}
+
+}  // namespace wyx
