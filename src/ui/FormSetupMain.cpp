@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include "foundation/DebugLog.h"
 #include "foundation/Dialogs.h"
@@ -96,6 +97,8 @@ TSetupMainForm::TSetupMainForm(QWidget* parent)
 
 TSetupMainForm::~TSetupMainForm()
 {
+    // The tree's last selection change comes while the window is half gone.
+    disconnect(ui->MTreeSystemView1->Tree(), nullptr, commands_, nullptr);
     // The frames are children of the window and outlive the system; they forget it as it goes.
     WyxBase.reset();
     System.reset();
@@ -146,6 +149,9 @@ void TSetupMainForm::FormCreate()
               TRACE_OUT_FILE | TRACE_OUT_DEBUGGER | TRACE_OUT_TCP);
 
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
+    // A new selection changes what the commands act on: their states follow at once.
+    connect(ui->MTreeSystemView1->Tree(), &QTreeWidget::currentItemChanged, commands_,
+            [this] { commands_->UpdateActions(); });
     commands_->UpdateActions();
     commands_->StartIdleUpdates(250);
 }

@@ -190,6 +190,8 @@ TEST_F(MainWindow, TheTreeShowsMonitoringAndEveryNetworkAndSwitchesViewsBySelect
     EXPECT_EQ(tree().GetActiveView(), View("MGraphicalNetworkView1"));
     EXPECT_EQ(form().GetActiveNetworkId(), north->ObjectId);
     EXPECT_EQ(form().GetActiveModemId(), "");
+    EXPECT_TRUE(form().Action("Connect")->isEnabled());
+    EXPECT_TRUE(form().Action("NetworkCalculateRoutes")->isEnabled());
     Shot("wyxpc_main_two_networks_design");
 
     // A modem: the modem view with the modem; the other views are detached.
