@@ -124,7 +124,7 @@ void BM_RawRelayRoundTrip(benchmark::State& state)
 {
     TBenchRig rig;
     TWYXCommModule comm;
-    comm.ConnectionStyle = 1;
+    comm.ConnectionStyle = csRemoteServer;
     comm.SetDescription(rig.CommandPort());
     comm.CommandMode = ccmRaw;
     TWYXOperations ops(&comm);

@@ -249,10 +249,12 @@ TServerSettings TFormServer::SettingsFromWindow() const
     s.listenAddress = listenAddress_;
     s.extraLogs = CheckBoxExtraLogs->isChecked();
     s.inUseTesting = CheckBoxInUse->isChecked();
-    s.timeout = S(EditTimeout->text());
+    s.timeout = StrToIntDef(S(EditTimeout->text()), kDefaultTimeoutMs);
     s.keepOpen = CheckBoxKeepOpen->isChecked();
-    s.keepOpenTime = S(EditKeepOpen->text());
-    s.logSize = S(EditLogSize->text());
+    s.keepOpenTime = StrToIntDef(S(EditKeepOpen->text()), kDefaultKeepOpenSeconds);
+    s.logSize = StrToIntDef(S(EditLogSize->text()), kDefaultLogSize);
+    // Not in the window: kept as the file has it.
+    s.maxSessions = maxSessions_;
     for (int row = 0; row < StringGridPortSettings->rowCount(); ++row) {
         TServerPortSettings p;
         p.name = Cell(StringGridPortSettings, row, 0);
@@ -288,11 +290,12 @@ bool TFormServer::LoadSettings(std::string& error)
     CheckBoxInUse->setChecked(s.inUseTesting);
     CheckBoxKeepOpen->setChecked(s.keepOpen);
     EditKeepOpen->setEnabled(s.keepOpen);
-    EditTimeout->setText(Q(s.timeout));
-    EditKeepOpen->setText(Q(s.keepOpenTime));
-    EditLogSize->setText(Q(s.logSize));
-    logSizeLimit_ = StrToIntDef(s.logSize, kDefaultLogSize);
+    EditTimeout->setText(QString::number(s.timeout));
+    EditKeepOpen->setText(QString::number(s.keepOpenTime));
+    EditLogSize->setText(QString::number(s.logSize));
+    logSizeLimit_ = s.logSize;
     listenAddress_ = s.listenAddress;
+    maxSessions_ = s.maxSessions;
     devices_.clear();
     StringGridPortSettings->clearContents();
     StringGridPortSettings->setRowCount(static_cast<int>(s.ports.size()) + 1);

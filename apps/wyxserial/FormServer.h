@@ -59,6 +59,7 @@ private:
     bool loading_ = false;
     std::map<std::string, std::string> devices_;  // "Device" of each port name, kept from the file
     std::string listenAddress_ = kDefaultListenAddress;
+    int32_t maxSessions_ = kDefaultMaxSessions;
 
     QTabWidget* PageControl1 = nullptr;
     QListWidget* ListBoxLog = nullptr;

@@ -287,7 +287,7 @@ void TMModem::SetConnection(const TWYXConnection& connection)
     Connection.OwnAddress = static_cast<uint16_t>(GetAddress());
 }
 
-void TMModem::SetConnectionMode(int32_t mode)
+void TMModem::SetConnectionMode(TdConnectionMode mode)
 {
     Connection.ConnectionMode = mode;
     Modified = true;
@@ -295,7 +295,7 @@ void TMModem::SetConnectionMode(int32_t mode)
 
 TWYXConnection* TMModem::GetConnection()
 {
-    if (Connection.ConnectionMode == kConnectionOwn)
+    if (Connection.ConnectionMode == cmOwn)
         return &Connection;
     TMNetwork* network = GetNetwork();
     return network ? network->GetComm() : nullptr;

@@ -34,10 +34,6 @@ enum TdModemRole : int32_t {
 // "Substation", "Master Station", "Repeater", "Mobile"; "Substation" for any other number.
 std::string ModemRoleText(int32_t role);
 
-// Where the modem is reached (TWYXConnection::ConnectionMode).
-constexpr int32_t kConnectionThroughNetwork = 0;
-constexpr int32_t kConnectionOwn = 1;
-
 class TMModem : public TMSubject {
 public:
     static constexpr const char* kUnknownIdReceivedText =
@@ -103,7 +99,7 @@ public:
     std::string GetFilterName() const { return FilterSet->Name; }
     bool SupportsFilterSet() const { return true; }
     void SetConnection(const TWYXConnection& connection);
-    void SetConnectionMode(int32_t mode);
+    void SetConnectionMode(TdConnectionMode mode);
     // The modem's own settings in mode 1; the network's connection in any other mode (a mode
     // read from a file that the program never sets counts as 0). Null when the modem would use
     // the network's connection but has no network.

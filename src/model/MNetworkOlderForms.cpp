@@ -98,7 +98,7 @@ void TMNetwork::LoadFromWQX(TQVXMLNode* node, TWYXProgressTracker* progress)
         Comm->Load(type->Value);
     // A network's own connection always addresses its modems; the settings as they stand then
     // count as loaded, so that a network just read is not modified.
-    Comm->ConnectionMode = 0;
+    Comm->ConnectionMode = cmThroughNetwork;
     Comm->Save();
 
     for (uint32_t i = 0; i < node->GetChildCount(); ++i) {
@@ -107,7 +107,7 @@ void TMNetwork::LoadFromWQX(TQVXMLNode* node, TWYXProgressTracker* progress)
             continue;
         if (child->Name == "Prototype") {
             Prototype->LoadFromWQX(child);
-            Prototype->SetConnectionMode(0);
+            Prototype->SetConnectionMode(cmThroughNetwork);
         } else if (child->Name == "Modem") {
             AddNewModem()->LoadFromWQX(child);
             progress->Step("Loading modems");

@@ -81,11 +81,11 @@ void TMSystem::CreatePollItem(WyxId id, int32_t command, const std::string& valu
     item.Value = value;
     const TWYXConnection* connection = network.GetComm();
     const TWYXConnection* own = modem.GetConnection();
-    if (settings.UseCustomConnections && own && own->ConnectionMode == kConnectionOwn)
+    if (settings.UseCustomConnections && own && own->ConnectionMode == cmOwn)
         connection = own;
     item.MasterPort = connection->GetDescription();
     item.Timeout = static_cast<uint32_t>(network.GetModemTimeout(modem.ObjectId));
-    item.DirectIP = connection->ConnectionStyle == kConnectionStyleRawPort ? 1 : 0;
+    item.DirectIP = connection->ConnectionStyle == csRawPort ? 1 : 0;
     if (settings.Online)
         item.Timeout = static_cast<uint32_t>(network.GetOnlineModeTimeout());
     item.TargetID = modem.ObjectId;

@@ -47,7 +47,7 @@ MPollingDefaultStrategy::MPollingDefaultStrategy(pollParamPtr params, plistPtr i
     CommModule.CommandMode = settings.PreferredCommandMode == ccmText ? ccmText : ccmRaw;
     CommModule.SetDescription(Params->MasterPort);
     CommModule.OwnAddress = Params->MasterAddress;
-    CommModule.ConnectionStyle = Params->DirectIP ? 2 : 0;
+    CommModule.ConnectionStyle = Params->DirectIP ? csRawPort : csLocalServer;
     exchangeEnd_ = Params->Owner->GetClock().Ticks();
 }
 

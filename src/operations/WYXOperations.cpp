@@ -32,7 +32,7 @@ TWYXOperations::TWYXOperations(TWYXCommModule* comm, const TWYXConnection* conne
     DebugLog("TWYXOperations(p_comm, p_conn)");
     if (comm_) {
         kept_ = *comm_;
-        if (connection && connection->ConnectionMode == 1)
+        if (connection && connection->ConnectionMode == cmOwn)
             comm_->SetConnection(*connection);
     }
     Init();

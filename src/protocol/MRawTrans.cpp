@@ -22,7 +22,7 @@ std::unique_ptr<TWYXPacket> TMRawTrans::BuildPacket(uint8_t command, uint16_t ad
     auto p = std::make_unique<TWYXPacket>();
     p->SetCommand(command);
     p->SetID(id);
-    const bool addressed = owner_->ConnectionMode == 0;
+    const bool addressed = owner_->ConnectionMode == cmThroughNetwork;
     p->SetDAddr(addressed ? address : 0);
     p->SetSAddr(addressed && address != 0 ? owner_->OwnAddress : 0);
     p->SetReqID(owner_->NextRequestID());
@@ -36,7 +36,7 @@ std::unique_ptr<TWYXPacket> TMRawTrans::BuildPacket(uint8_t command, uint16_t ad
 void TMRawTrans::Prepare()
 {
     Log("Preparing RAW mode communication");
-    if (owner_->ConnectionStyle == 2)
+    if (owner_->ConnectionStyle == csRawPort)
         return;
     const std::string answer = owner_->OpenPort();
     if (answer.compare(0, 6, "opened") == 0) {

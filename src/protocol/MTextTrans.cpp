@@ -62,7 +62,7 @@ void TMTextTrans::ThrowForAnswer(const std::string& line)
 
 std::string TMTextTrans::GetAddressSwitches(uint16_t address) const
 {
-    if (owner_->ConnectionMode != 0)
+    if (owner_->ConnectionMode != cmThroughNetwork)
         return " ";
     const unsigned source = address != 0 ? owner_->OwnAddress : 0;
     std::string s = " -d" + std::to_string(address) + " -s" + std::to_string(source) + " ";

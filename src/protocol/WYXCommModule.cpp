@@ -99,10 +99,10 @@ bool TWYXCommModule::Open(TdCommCommandMode mode, TWYXProgressTracker& progress,
         Close();
         Sleep(500);
     }
-    CommandMode = ConnectionStyle == 2 ? ccmRaw : mode;
+    CommandMode = ConnectionStyle == csRawPort ? ccmRaw : mode;
     CreateTransport();
 
-    if (ConnectionStyle == 0) {
+    if (ConnectionStyle == csLocalServer) {
         progress.Step();
         Log("Connecting to local machine port");
         if (!IsProcessRunning(ServerProgram)) {
@@ -137,8 +137,8 @@ void TWYXCommModule::ConnectClient()
     } catch (const ESocketConnectError& e) {
         const char* text = nullptr;
         if (e.Kind() == TSocketErrorKind::Refused)
-            text = ConnectionStyle == 0 ? kLocalRefusedText
-                   : ConnectionStyle == 1 ? kRemoteRefusedText
+            text = ConnectionStyle == csLocalServer ? kLocalRefusedText
+                   : ConnectionStyle == csRemoteServer ? kRemoteRefusedText
                                           : kRawPortRefusedText;
         else if (e.Kind() == TSocketErrorKind::HostNotFound)
             text = kHostNotFoundText;
@@ -235,7 +235,7 @@ std::string TWYXCommModule::OpenPort()
 {
     if (!IsConnected())
         return "error";
-    if (ConnectionStyle == 2)
+    if (ConnectionStyle == csRawPort)
         return "RAW";
     SendCommand("open " + SerialPort + (openWithSettings_ ? " " + SerialBPS + " " + SerialSettings : std::string()));
     for (;;) {

@@ -91,9 +91,9 @@ void TWYXConnection::Load(std::string_view text)
     TStringList lines;
     lines.SetText(UnescapeHexString(text));
 
-    ConnectionStyle = IntValue(lines, "ConnectionStyle", 0);
+    ConnectionStyle = static_cast<TdConnectionStyle>(IntValue(lines, "ConnectionStyle", csLocalServer));
     IPPort = IntValue(lines, "IPPort", kDefaultCommandPort);
-    ConnectionMode = IntValue(lines, "ConnectionMode", 0);
+    ConnectionMode = static_cast<TdConnectionMode>(IntValue(lines, "ConnectionMode", cmThroughNetwork));
     Timeout = IntValue(lines, "Timeout", 3500);
     OnlineTimeout = IntValue(lines, "OnlineTimeout", 11000);
     PasswordEnabled = BoolValue(lines, "PasswordEnabled");
@@ -130,13 +130,13 @@ bool TWYXConnection::IsModified() const
 
 bool TWYXConnection::IsValid() const
 {
-    return !Address.empty() && IPPort != 0 && (!SerialPort.empty() || ConnectionStyle == 2);
+    return !Address.empty() && IPPort != 0 && (!SerialPort.empty() || ConnectionStyle == csRawPort);
 }
 
 std::string TWYXConnection::GetDescription() const
 {
     std::string s = Address + ":" + std::to_string(IPPort);
-    if (ConnectionStyle != 2 && !SerialPort.empty())
+    if (ConnectionStyle != csRawPort && !SerialPort.empty())
         s += ":" + SerialPort + "," + SerialBPS + "," + SerialSettings;
     return s;
 }

@@ -10,9 +10,21 @@
 
 namespace wyx {
 
-// A connection's style: a raw TCP port of the server carries packets only, with no serial port
-// to open.
-constexpr int32_t kConnectionStyleRawPort = 2;
+// How the serial-port server is reached (key "ConnectionStyle"). A raw TCP port of the server
+// carries packets only, with no serial port to open. Stored files may hold other numbers; they
+// are kept as read and behave as a local server where the code asks.
+enum TdConnectionStyle : int32_t {
+    csLocalServer = 0,   // a serial port of this PC, through a server on this PC started on demand
+    csRemoteServer = 1,  // a serial port of another PC, through the server running there
+    csRawPort = 2,       // a raw TCP port that a server maps to one serial port
+};
+
+// Whose connection a modem's requests use (key "ConnectionMode"). A modem uses its own settings
+// only for 1; the transports address requests to the modem only for 0.
+enum TdConnectionMode : int32_t {
+    cmThroughNetwork = 0,  // the network's connection, requests addressed to the modem
+    cmOwn = 1,             // the modem's own connection settings
+};
 
 // Transport of a comm module.
 enum TdCommCommandMode : int32_t {
@@ -42,9 +54,9 @@ public:
 
     // Snapshot of the text form (password in plain); held in memory only, never logged.
     std::string SavedText;
-    int32_t ConnectionStyle = 0;  // 0 local server (started on demand), 1 remote server, 2 raw port
+    TdConnectionStyle ConnectionStyle = csLocalServer;
     TdCommCommandMode CommandMode = ccmText;
-    int32_t ConnectionMode = 0;   // 0 addressed requests; otherwise addresses 0
+    TdConnectionMode ConnectionMode = cmThroughNetwork;
     bool PasswordEnabled = false;
     bool Online = false;
     int32_t Timeout = 5000;

@@ -75,10 +75,8 @@ bool TSerialServer::Start(std::string& error)
         c.SetWriteTimeout(1000);
         c.WriteLn("error8: Too many sessions (at most " + std::to_string(limit) + " at a time)");
     });
-    int32_t port = StrToIntDef(s.commandModePort, kDefaultCommandPort);
-    if (port < 0 || port > 65535)
-        port = kDefaultCommandPort;
-    commandPort_ = tcp_->Listen(s.listenAddress, static_cast<uint16_t>(port), error);
+    const uint16_t port = s.CommandPort();
+    commandPort_ = tcp_->Listen(s.listenAddress, port, error);
     Log(TWYXIdentifiers::GetFileInfoText());
     for (const TServerPortSettings& p : s.ports) {
         if (p.ipPort.empty())
@@ -157,13 +155,13 @@ std::vector<std::string> TSerialServer::TakeLogLines()
 int32_t TSerialServer::GetTimeout() const
 {
     std::lock_guard<std::mutex> guard(settingsLock_);
-    return StrToIntDef(settings_.timeout, kDefaultTimeoutMs);
+    return settings_.timeout;
 }
 
 int32_t TSerialServer::GetMaxSessions() const
 {
     std::lock_guard<std::mutex> guard(settingsLock_);
-    const int32_t limit = StrToIntDef(settings_.maxSessions, kDefaultMaxSessions);
+    const int32_t limit = settings_.maxSessions;
     return limit > 0 ? limit : kDefaultMaxSessions;
 }
 
@@ -172,13 +170,13 @@ int32_t TSerialServer::GetKeepOpenTime() const
     std::lock_guard<std::mutex> guard(settingsLock_);
     if (!settings_.keepOpen)
         return 0;
-    return StrToIntDef(settings_.keepOpenTime, kDefaultKeepOpenSeconds);
+    return settings_.keepOpenTime;
 }
 
 int32_t TSerialServer::GetLogSize() const
 {
     std::lock_guard<std::mutex> guard(settingsLock_);
-    return StrToIntDef(settings_.logSize, kDefaultLogSize);
+    return settings_.logSize;
 }
 
 std::string TSerialServer::FindSerialPortForIPPort(int port) const

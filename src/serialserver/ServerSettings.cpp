@@ -11,11 +11,13 @@ namespace wyx {
 namespace {
 constexpr const char* kSection = "Settings";
 
-std::string IntegerText(const TIniFile& ini, const char* key, int def)
-{
-    return std::to_string(ini.ReadInteger(kSection, key, def));
-}
 }  // namespace
+
+uint16_t TServerSettings::CommandPort() const
+{
+    const int32_t port = StrToIntDef(commandModePort, kDefaultCommandPort);
+    return static_cast<uint16_t>(port < 0 || port > 65535 ? kDefaultCommandPort : port);
+}
 
 std::vector<TPortSettingsRow> TServerSettings::Rows() const
 {
@@ -40,10 +42,10 @@ TServerSettings ReadServerSettings(const TIniFile& ini)
     s.extraLogs = ini.ReadInteger(kSection, "ExtraLogs", 0) != 0;
     s.inUseTesting = ini.ReadInteger(kSection, "InUseTesting", 0) != 0;
     s.keepOpen = ini.ReadInteger(kSection, "KeepOpen", 1) != 0;
-    s.timeout = IntegerText(ini, "Timeout", kDefaultTimeoutMs);
-    s.keepOpenTime = IntegerText(ini, "KeepOpenTime", kDefaultKeepOpenSeconds);
-    s.logSize = IntegerText(ini, "LogSize", kDefaultLogSize);
-    s.maxSessions = IntegerText(ini, "MaxSessions", kDefaultMaxSessions);
+    s.timeout = ini.ReadInteger(kSection, "Timeout", kDefaultTimeoutMs);
+    s.keepOpenTime = ini.ReadInteger(kSection, "KeepOpenTime", kDefaultKeepOpenSeconds);
+    s.logSize = ini.ReadInteger(kSection, "LogSize", kDefaultLogSize);
+    s.maxSessions = ini.ReadInteger(kSection, "MaxSessions", kDefaultMaxSessions);
     TStringList names;
     names.SetCommaText(ini.ReadString(kSection, "Ports", ""));
     for (int i = 0; i < names.Count(); ++i) {
@@ -74,10 +76,10 @@ void WriteServerSettings(const TServerSettings& s, TIniFile& ini, std::vector<st
     ini.WriteBool(kSection, "ExtraLogs", s.extraLogs);
     ini.WriteBool(kSection, "InUseTesting", s.inUseTesting);
     ini.WriteBool(kSection, "KeepOpen", s.keepOpen);
-    ini.WriteInteger(kSection, "Timeout", StrToIntDef(s.timeout, kDefaultTimeoutMs));
-    ini.WriteInteger(kSection, "KeepOpenTime", StrToIntDef(s.keepOpenTime, kDefaultKeepOpenSeconds));
-    ini.WriteInteger(kSection, "LogSize", StrToIntDef(s.logSize, kDefaultLogSize));
-    ini.WriteInteger(kSection, "MaxSessions", StrToIntDef(s.maxSessions, kDefaultMaxSessions));
+    ini.WriteInteger(kSection, "Timeout", s.timeout);
+    ini.WriteInteger(kSection, "KeepOpenTime", s.keepOpenTime);
+    ini.WriteInteger(kSection, "LogSize", s.logSize);
+    ini.WriteInteger(kSection, "MaxSessions", s.maxSessions);
     TStringList names;
     for (const TServerPortSettings& p : s.ports) {
         const std::string name = UpperCase(Trim(p.name));

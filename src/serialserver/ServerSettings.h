@@ -30,21 +30,26 @@ struct TServerPortSettings {
     std::string device;       // device path the name stands for ("Device"); empty: a listed device
 };
 
-// Numbers are kept as the texts of their edits; the getters of the server apply the defaults.
+// The server's settings, each with its default. A number that is missing or no number in the
+// file or in its edit takes the default.
 struct TServerSettings {
+    // "CommandModePort" is stored as its edit's text and logged so; CommandPort() is the port
+    // listened on.
     std::string commandModePort = std::to_string(kDefaultCommandPort);
     std::string listenAddress = kDefaultListenAddress;  // "ListenAddress": where every port listens
     bool extraLogs = false;
     bool inUseTesting = false;
-    std::string timeout = std::to_string(kDefaultTimeoutMs);
+    int32_t timeout = kDefaultTimeoutMs;  // milliseconds
     bool keepOpen = true;
-    std::string keepOpenTime = std::to_string(kDefaultKeepOpenSeconds);
-    std::string logSize = std::to_string(kDefaultLogSize);
+    int32_t keepOpenTime = kDefaultKeepOpenSeconds;  // seconds
+    int32_t logSize = kDefaultLogSize;               // lines of the log window
     // "MaxSessions": connections served at a time; a client beyond it gets one error line.
-    std::string maxSessions = std::to_string(kDefaultMaxSessions);
+    int32_t maxSessions = kDefaultMaxSessions;
     std::vector<TServerPortSettings> ports;
 
     std::vector<TPortSettingsRow> Rows() const;
+    // The command port as a number: the default when the text is no port number.
+    uint16_t CommandPort() const;
 };
 
 // $XDG_CONFIG_HOME (default ~/.config) + "/Zorva/wyxserial/1.0/wyxserial.ini".

@@ -126,7 +126,7 @@ TEST_F(ElementReadWrite, ANetworkComesBackAsItWasWritten)
     EXPECT_FALSE(read->IsModified());
     // The modem with its own connection keeps it; the network's stays the network's.
     TMModem* own = read->Modems[1].get();
-    EXPECT_EQ(own->Connection.ConnectionMode, kConnectionOwn);
+    EXPECT_EQ(own->Connection.ConnectionMode, cmOwn);
     EXPECT_EQ(own->GetConnection(), &own->Connection);
     EXPECT_EQ(own->Connection.Address, "own-host");
     EXPECT_EQ(read->GetComm()->Address, "10.1.2.3");

@@ -44,7 +44,7 @@ inline void FillNetwork(TMNetwork& net, int count, bool special = true)
     net.BackgroundHeight = 1500;
     net.BackgroundAspectRatio = false;
     TWYXCommModule& comm = *net.GetComm();
-    comm.ConnectionStyle = 1;
+    comm.ConnectionStyle = csRemoteServer;
     comm.Address = "10.1.2.3";
     comm.IPPort = 4001;
     comm.SerialPort = "COM3";
@@ -87,10 +87,10 @@ inline void FillNetwork(TMNetwork& net, int count, bool special = true)
     }
     if (!special || count < 3)
         return;
-    modems[1]->SetConnectionMode(kConnectionOwn);
+    modems[1]->SetConnectionMode(cmOwn);
     modems[1]->Connection.Address = "own-host";
     modems[1]->Connection.IPPort = 4100;
-    modems[1]->Connection.ConnectionMode = kConnectionOwn;
+    modems[1]->Connection.ConnectionMode = cmOwn;
     modems[2]->GetProperty(kTextId)->SetValue("two\r\nlines &amp; <tags>\tand tab");
     if (!net.Links.empty())
         net.Links.front()->LabelProperty = modems[2]->GetProperty(kTextId)->ObjectId;

@@ -43,7 +43,7 @@ protected:
         modem->BroadcastTerminalAddress = 3000000000u;
         modem->BroadcastRoute = true;
         modem->Connection.Address = "radio-host";
-        modem->Connection.ConnectionMode = kConnectionOwn;
+        modem->Connection.ConnectionMode = cmOwn;
         auto set = std::make_unique<TWYXFilterSet>();
         set->Name = "Modbus";
         auto filter = std::make_unique<TWYXFilter>();
@@ -159,7 +159,7 @@ TEST_F(ModemOlderFormsTest, RoundTripThroughAFileKeepsEverything)
     EXPECT_EQ(back->BroadcastTerminalAddress, 3000000000u);  // above 2^31, read unsigned
     EXPECT_TRUE(back->BroadcastRoute);
     EXPECT_EQ(back->Connection.Address, "radio-host");
-    EXPECT_EQ(back->Connection.ConnectionMode, kConnectionOwn);
+    EXPECT_EQ(back->Connection.ConnectionMode, cmOwn);
     EXPECT_FALSE(back->Connection.IsModified());
     EXPECT_EQ(back->FilterSet->ToXMLText(), modem->FilterSet->ToXMLText());
     EXPECT_EQ(back->FilterSet->GetFilter(0)->GetName(), "Station <A>");

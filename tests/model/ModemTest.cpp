@@ -251,7 +251,7 @@ TEST_F(ModemTest, ModifiedStateFollowsFlagConnectionAndProperties)
 
     network->GetComm()->Timeout = 1234;  // the network's connection is the modem's in mode 0
     EXPECT_TRUE(modem->IsModified());
-    modem->SetConnectionMode(kConnectionOwn);
+    modem->SetConnectionMode(cmOwn);
     modem->ClearModified();
     modem->Connection.Save();
     EXPECT_FALSE(modem->IsModified());
@@ -263,13 +263,13 @@ TEST_F(ModemTest, AConnectionModeThatTheProgramNeverSetsUsesTheNetworksConnectio
 {
     TMModem* modem = AddModem("A", 2);
     for (int32_t mode : {0, 2, -1, 77}) {
-        modem->Connection.ConnectionMode = mode;
+        modem->Connection.ConnectionMode = static_cast<TdConnectionMode>(mode);
         EXPECT_EQ(modem->GetConnection(), network->GetComm()) << mode;
     }
-    modem->Connection.ConnectionMode = kConnectionOwn;
+    modem->Connection.ConnectionMode = cmOwn;
     EXPECT_EQ(modem->GetConnection(), &modem->Connection);
     TMModem alone;
-    alone.Connection.ConnectionMode = 5;
+    alone.Connection.ConnectionMode = static_cast<TdConnectionMode>(5);
     EXPECT_EQ(alone.GetConnection(), nullptr);
     EXPECT_FALSE(alone.IsModified());
 }

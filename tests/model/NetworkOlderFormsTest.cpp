@@ -236,12 +236,12 @@ TEST_F(NetworkOlderFormsTest, AttributeReadRules)
     // The connection of a network is always used in mode 0; the name is stored as it stands;
     // children of other names are passed over; a master that names no modem sets none.
     TWYXConnection own;
-    own.ConnectionMode = kConnectionOwn;
+    own.ConnectionMode = cmOwn;
     own.Address = "10.1.1.1";
     std::unique_ptr<TMNetwork> read =
         ReadElement("<Name>  Spaced  </Name>\r\n<Type>" + own.Save() + "</Type>\r\n<Master>TYPE0nobody</Master>\r\n"
                     "<Modem>\r\n<ID>TYPE0one</ID>\r\n</Modem>\r\n<Extra>\r\n<ID>TYPE0two</ID>\r\n</Extra>\r\n");
-    EXPECT_EQ(read->GetComm()->ConnectionMode, 0);
+    EXPECT_EQ(read->GetComm()->ConnectionMode, cmThroughNetwork);
     EXPECT_EQ(read->GetComm()->Address, "10.1.1.1");
     EXPECT_FALSE(read->IsModified());
     EXPECT_EQ(read->GetName(), "  Spaced  ");
@@ -274,7 +274,7 @@ TEST_F(NetworkOlderFormsTest, VersionOneNetworkFixture)
     EXPECT_EQ(read.GetIconSize(), 2);
     EXPECT_EQ(read.GetComm()->Address, "10.0.0.5");
     EXPECT_EQ(read.GetComm()->IPPort, 55556);
-    EXPECT_EQ(read.GetComm()->ConnectionMode, 1);  // not forced here
+    EXPECT_EQ(read.GetComm()->ConnectionMode, cmOwn);  // not forced here
 
     ASSERT_EQ(read.GetModemCount(), 3);
     // Object IDs as the program makes them hold blanks: the list quotes them.

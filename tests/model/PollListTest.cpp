@@ -159,8 +159,8 @@ TEST_F(PollListTest, OnlineTimeoutsAndCustomConnections)
     TWYXConnection own;
     own.Address = "127.0.0.9";
     own.IPPort = 4001;
-    own.ConnectionStyle = kConnectionStyleRawPort;
-    own.ConnectionMode = kConnectionOwn;
+    own.ConnectionStyle = csRawPort;
+    own.ConnectionMode = cmOwn;
     b->SetConnection(own);
     settings->SetUseCustomConnections(true);
     system.RebuildPollList();

@@ -57,7 +57,7 @@ TEST(TextTransport, CommandLinesCarryTheSwitchesAndAQuotedValue)
     EXPECT_EQ(text.GetCommand(5, 0x1304), "wyx get -d5 -s1 -w 1.772");
     EXPECT_EQ(text.SetCommand(5, 0x1309, "a b", false), "wyx set -d5 -s1 -w 1.777 \"a b\"");
     EXPECT_EQ(text.SetCommand(5, 0x1309, "7", true), "wyx set  -d5 -s1 -w 1.777 \"7\"");
-    comm.ConnectionMode = 1;
+    comm.ConnectionMode = cmOwn;
     EXPECT_EQ(text.GetCommand(5, 0x1304), "wyx get 1.772");
     using namespace std::string_literals;
     // Texts the server's word parser would split, end early or take for a switch.
@@ -71,11 +71,11 @@ TEST(TextTransport, CommandLinesCarryTheSwitchesAndAQuotedValue)
 TEST(RawTransport, RequestsAreAddressedByTheConnectionMode)
 {
     struct Case {
-        int connectionMode;
+        TdConnectionMode connectionMode;
         uint16_t address;
         uint16_t dAddr;
         uint16_t sAddr;
-    } cases[] = {{0, 5, 5, 1}, {0, 0, 0, 0}, {1, 5, 0, 0}};
+    } cases[] = {{cmThroughNetwork, 5, 5, 1}, {cmThroughNetwork, 0, 0, 0}, {cmOwn, 5, 0, 0}};
     for (const Case& k : cases) {
         TWYXCommModule comm;
         comm.ConnectionMode = k.connectionMode;
@@ -97,7 +97,7 @@ TEST(RawTransport, RequestsAreAddressedByTheConnectionMode)
 TEST(CommModule, MissingLocalServerIsReportedByItsName)
 {
     TWYXCommModule comm;
-    comm.ConnectionStyle = 0;
+    comm.ConnectionStyle = csLocalServer;
     comm.ServerProgram = "wyxserial-not-installed";
     comm.ProgramFolder = "/nonexistent-program-folder/";
     try {

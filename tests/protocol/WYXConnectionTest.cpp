@@ -95,7 +95,7 @@ TEST_F(ConnectionTest, EmptyTextLoadsTheLoadDefaults)
     TWYXConnection c;
     c.OwnAddress = 5;
     c.Load("");
-    EXPECT_EQ(c.ConnectionStyle, 0);
+    EXPECT_EQ(c.ConnectionStyle, csLocalServer);
     EXPECT_EQ(c.Address, "");
     EXPECT_EQ(c.IPPort, kDefaultCommandPort);
     EXPECT_EQ(c.SerialPort, "");
@@ -132,14 +132,14 @@ TEST_F(ConnectionTest, LoadReadsPlainAndEscapedTextAlike)
 TEST_F(ConnectionTest, RoundTripKeepsMembersAndProtectsThePassword)
 {
     TWYXConnection c;
-    c.ConnectionStyle = 1;
+    c.ConnectionStyle = csRemoteServer;
     c.Address = "10.0.0.7";
     c.IPPort = 1234;
     c.SerialPort = "COM3";
     c.Password = "s3cret pass";
     c.PasswordEnabled = true;
     c.Online = true;
-    c.ConnectionMode = 1;
+    c.ConnectionMode = cmOwn;
     c.Timeout = 777;
     c.OnlineTimeout = 8888;
     EXPECT_TRUE(c.IsModified());
@@ -163,7 +163,7 @@ TEST_F(ConnectionTest, RoundTripKeepsMembersAndProtectsThePassword)
     EXPECT_EQ(d.SerialPort, "COM3");
     EXPECT_TRUE(d.PasswordEnabled);
     EXPECT_TRUE(d.Online);
-    EXPECT_EQ(d.ConnectionMode, 1);
+    EXPECT_EQ(d.ConnectionMode, cmOwn);
     EXPECT_EQ(d.Timeout, 777);
     EXPECT_EQ(d.OnlineTimeout, 8888);
     EXPECT_EQ(d.OwnAddress, 5);
@@ -201,16 +201,16 @@ TEST_F(ConnectionTest, PlainPasswordLoadsAndForeignProtectedValueLoadsEmpty)
 TEST_F(ConnectionTest, ValidityAndDescriptionFollowTheStyle)
 {
     struct Case {
-        int style;
+        TdConnectionStyle style;
         const char* port;
         bool valid;
         const char* description;
     } cases[] = {
-        {0, "COM1", true, "localhost:55555:COM1,9600,8N1"},
-        {0, "", false, "localhost:55555"},
-        {1, "", false, "localhost:55555"},
-        {2, "", true, "localhost:55555"},
-        {2, "COM1", true, "localhost:55555"},
+        {csLocalServer, "COM1", true, "localhost:55555:COM1,9600,8N1"},
+        {csLocalServer, "", false, "localhost:55555"},
+        {csRemoteServer, "", false, "localhost:55555"},
+        {csRawPort, "", true, "localhost:55555"},
+        {csRawPort, "COM1", true, "localhost:55555"},
     };
     for (const Case& k : cases) {
         TWYXConnection c;

@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<TWYXCommModule> Module(TdCommCommandMode mode)
     {
         auto m = std::make_unique<TWYXCommModule>();
-        m->ConnectionStyle = 1;
+        m->ConnectionStyle = csRemoteServer;
         m->Address = "127.0.0.1";
         m->IPPort = port_;
         m->Timeout = 2500;
@@ -333,7 +333,7 @@ TEST_F(CommClient, LocalConnectionStartsTheServerWhenNoneRuns)
     ASSERT_FALSE(IsProcessRunning(name));
 
     TWYXCommModule comm;
-    comm.ConnectionStyle = 0;
+    comm.ConnectionStyle = csLocalServer;
     comm.Address = "localhost";
     comm.IPPort = port_;
     comm.Timeout = 20000;  // a sanitizer build of the server takes its time to come up
@@ -355,14 +355,14 @@ TEST_F(CommClient, NothingOnThePortGivesTheConnectError)
 {
     const std::string self = fs::read_symlink("/proc/self/exe").filename().string();
     struct Case {
-        int style;
+        TdConnectionStyle style;
         const char* text;
     } cases[] = {
-        {0, "wyxserial seems to be running in the machine\r\nbut ZORVA WYX SETUP cannot communicate with it. "
+        {csLocalServer, "wyxserial seems to be running in the machine\r\nbut ZORVA WYX SETUP cannot communicate with it. "
             "\r\nYour local firewall may be blocking the communication."},
-        {1, "Cannot connect to host. \r\nPlease ensure that firewall settings do not prevent connections to the "
+        {csRemoteServer, "Cannot connect to host. \r\nPlease ensure that firewall settings do not prevent connections to the "
             "selected address and port \r\nand that wyxserial is running in the host machine"},
-        {2, "Cannot connect to host. \r\nPlease ensure that firewall settings do not prevent connections "
+        {csRawPort, "Cannot connect to host. \r\nPlease ensure that firewall settings do not prevent connections "
             "to\r\nthe selected address and port."},
     };
     for (const Case& k : cases) {
@@ -389,7 +389,7 @@ TEST_F(CommClient, FailedOperationRestoresTheModulesSettings)
     StartServer();
     auto comm = Module(ccmRaw);
     TWYXConnection own = *comm;
-    own.ConnectionMode = 1;
+    own.ConnectionMode = cmOwn;
     own.SerialPort = "COM9";  // not served: the open fails
     try {
         TWYXOperations ops(comm.get(), &own);
@@ -399,7 +399,7 @@ TEST_F(CommClient, FailedOperationRestoresTheModulesSettings)
     }
     EXPECT_FALSE(comm->IsConnected());
     EXPECT_EQ(comm->SerialPort, "COM1");
-    EXPECT_EQ(comm->ConnectionMode, 0);
+    EXPECT_EQ(comm->ConnectionMode, cmThroughNetwork);
 }
 
 }  // namespace

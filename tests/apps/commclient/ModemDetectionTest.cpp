@@ -114,7 +114,7 @@ protected:
             << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
 
         TWYXCommModule* comm = network_.GetComm();
-        comm->ConnectionStyle = 1;  // nothing is started on the network's behalf
+        comm->ConnectionStyle = csRemoteServer;  // nothing is started on the network's behalf
         comm->Address = "127.0.0.1";
         comm->IPPort = port_;
         comm->Timeout = 2500;

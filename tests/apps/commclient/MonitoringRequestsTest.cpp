@@ -39,7 +39,7 @@ protected:
     std::unique_ptr<TWYXCommModule> Module(const std::string& port, TdCommCommandMode mode)
     {
         auto m = std::make_unique<TWYXCommModule>();
-        m->ConnectionStyle = 1;
+        m->ConnectionStyle = csRemoteServer;
         m->Address = "127.0.0.1";
         m->IPPort = server_->CommandPort();
         m->SerialPort = port;
@@ -89,7 +89,7 @@ TEST_F(MonitoringRequests, TwoNetworksOnTwoPortsAndARawPort)
     }
     // The raw TCP port of COM2 carries packets without any command.
     TWYXCommModule direct;
-    direct.ConnectionStyle = 2;
+    direct.ConnectionStyle = csRawPort;
     direct.Address = "127.0.0.1";
     direct.IPPort = server_->RawPort("COM2");
     direct.Timeout = 3000;

@@ -62,7 +62,7 @@ TEST(SerialServer, StopEndsEverySessionAndReleasesEveryPort)
         TServerSettings settings;
         settings.commandModePort = "0";
         settings.keepOpen = true;  // ports kept open are released by the stop as well
-        settings.timeout = "1000";
+        settings.timeout = 1000;
         settings.ports.push_back({"COM1", "", "", "", "", sim.SlavePath()});
         server.SetSettings(settings);
         std::string error;
