@@ -51,6 +51,15 @@ constexpr WyxId kIdPacketFiltering = 0x1198;  // 1.408: choice 1 for the master,
 constexpr WyxId kIdNodeType = 0x1199;         // 1.409: choice 3 for the master, else 4
 constexpr WyxId kIdStationRole = 0x1307;      // 1.775: choice 1 for the master, else 0
 
+// Encryption: two keys that cannot be read back, and the checksum of the key material.
+constexpr WyxId kIdRadioKey = 0x11AA;         // 1.426: 16 bytes
+constexpr WyxId kIdAuxKey = 0x11AB;           // 1.427: 16 bytes
+constexpr WyxId kIdKeyMaterialHash = 0x11AD;  // 1.429: 0x10, 0x10 and the CRC of the key material
+
+// Commands.
+constexpr WyxId kIdRestoreFactorySettings = 0x1C0D;  // 1.3085: "True" restores the factory settings
+constexpr WyxId kIdResetModem = 0x1C12;              // 1.3090: "True" resets the modem
+
 // Routing.
 constexpr WyxId kIdRouteCount = 0x1190;       // 1.400
 constexpr WyxId kIdRouteTableFirst = 0x1800;  // 1.2048

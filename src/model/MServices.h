@@ -95,6 +95,15 @@ public:
     virtual TMModem* AddModemUsingHardware(TMNetwork* network, bool ask) = 0;
     // Reads, merges and writes the modem's values; reports its own failures, raises nothing.
     virtual void SynchronizeModem(TMModem* modem) = 0;
+    // Whether the modem's hardware answers on the connection the modem uses, offering the
+    // connection dialog when it does not; reports its own failures. Without a check of its own
+    // a program lets the operation that follows report what fails.
+    virtual bool CheckModemConnection(TMModem* modem) { return modem != nullptr; }
+    // The connection dialog on the connection the modem uses; true on OK.
+    virtual bool EditModemConnection(TMModem*) { return false; }
+    // The connection dialog on the network's own connection; true on OK. Without a dialog the
+    // connection is taken as it stands.
+    virtual bool EditNetworkConnection(TMNetwork* network) { return network != nullptr; }
 };
 
 struct TMServices {

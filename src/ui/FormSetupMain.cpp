@@ -25,6 +25,7 @@
 #include "model/MNetwork.h"
 #include "model/MSubjectLookup.h"
 #include "model/MSystem.h"
+#include "ui/FrameModemView.h"
 #include "ui/FrameToDoView.h"
 #include "ui/FrameTreeSystemView.h"
 #include "ui_FormSetupMain.h"
@@ -298,7 +299,10 @@ void TSetupMainForm::SelectInTree(const std::string& objectId, const std::string
 
 ITerminalAddressDialog* TSetupMainForm::GetTerminalAddressDialog() { return nullptr; }
 
-void TSetupMainForm::ShowModemViewFirstPage() {}
+void TSetupMainForm::ShowModemViewFirstPage()
+{
+    ui->MModemView1->PageControl1->setCurrentIndex(0);
+}
 
 void TSetupMainForm::SelectModemInDesignView(const std::string&) {}
 

@@ -203,6 +203,12 @@ void TSimNetwork::SetValue(uint16_t address, uint16_t id, std::string bytes)
     ModemAt(address).values[id] = std::move(bytes);
 }
 
+void TSimNetwork::RefuseSet(uint16_t address, uint16_t id, uint16_t errorCode)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ModemAt(address).refusedSets[id] = errorCode;
+}
+
 void TSimNetwork::RemoveValue(uint16_t address, uint16_t id)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -389,6 +395,13 @@ void TSimNetwork::Answer(const TSimRequest& request, TSimModem& modem, std::vect
         Emit(request, modem, kWyxCmdValue, kIdListEnd, end == modem.values.end() ? std::string() : end->second, 0,
              at + config.streamGapMs, replies);
         return;
+    }
+    if (request.command == kWyxCmdSetVal) {
+        const auto refused = modem.refusedSets.find(request.id);
+        if (refused != modem.refusedSets.end()) {
+            Emit(request, modem, kWyxCmdError, 0, {}, refused->second, delay, replies);
+            return;
+        }
     }
     const auto stored = modem.values.find(request.id);
     if (stored == modem.values.end()) {

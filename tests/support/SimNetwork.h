@@ -25,6 +25,7 @@ class TWYXProtocol;
 namespace wyx::sim {
 
 // WYX error codes the modems answer with.
+constexpr uint16_t kErrorAccessDenied = 2;
 constexpr uint16_t kErrorNoRoute = 3;
 constexpr uint16_t kErrorUnsupportedId = 4;
 
@@ -48,6 +49,7 @@ struct TSimModem {
     uint16_t address = 0;
     TSimModemConfig config;
     std::map<uint16_t, std::string> values;  // WYX ID -> value bytes, as they travel
+    std::map<uint16_t, uint16_t> refusedSets; // WYX ID -> error code answered to every SETVAL of it
 };
 
 // One request as the network received it.
@@ -124,6 +126,9 @@ public:
     // Stored values (the modem is added when missing).
     void SetValue(uint16_t address, uint16_t id, std::string bytes);
     void RemoveValue(uint16_t address, uint16_t id);
+    // Every SETVAL of the ID is answered with an ERROR of the code and changes nothing; GETVAL
+    // still answers the stored value (a value the modem does not accept).
+    void RefuseSet(uint16_t address, uint16_t id, uint16_t errorCode = kErrorAccessDenied);
     std::optional<std::string> GetValue(uint16_t address, uint16_t id) const;
 
     // The whole network stops answering (requests are still recorded).

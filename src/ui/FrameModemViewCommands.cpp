@@ -1,0 +1,163 @@
+// The modem page's commands: send command, change address, reset, restore, synchronise and the
+// prototype's import. The work over the air is in the operations; this is the page's side.
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "foundation/Dialogs.h"
+#include "model/MModem.h"
+#include "model/MNetwork.h"
+#include "model/MServices.h"
+#include "operations/ModemCommands.h"
+#include "ui/FrameModemView.h"
+#include "ui_common/QtText.h"
+
+namespace wyx {
+
+namespace {
+
+// The one-of-N choice when the program gives no dialog of its own.
+std::string ChooseOneDefault(QWidget* parent, const std::string& caption, const std::string& group,
+                             const std::vector<std::string>& items)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName("RadioButtonsForm");
+    dialog.setWindowTitle(ToQString(caption));
+    auto* box = new QGroupBox(ToQString(group), &dialog);
+    auto* boxLayout = new QVBoxLayout(box);
+    std::vector<QRadioButton*> buttons;
+    for (const std::string& item : items) {
+        buttons.push_back(new QRadioButton(ToQString(item), box));
+        boxLayout->addWidget(buttons.back());
+    }
+    if (!buttons.empty())
+        buttons.front()->setChecked(true);
+    auto* okCancel = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(okCancel, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(okCancel, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(box);
+    layout->addWidget(okCancel);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked())
+            return items[i];
+    return {};
+}
+
+std::string PickModemDefault(QWidget* parent, TMNetwork& network)
+{
+    QStringList names;
+    std::vector<std::string> ids;
+    for (const auto& modem : network.GetModems()) {
+        names << ToQString(modem->GetName());
+        ids.push_back(modem->ObjectId);
+    }
+    if (names.isEmpty())
+        return {};
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parent, "Modems", "Modem", names, 0, false, &ok);
+    if (!ok)
+        return {};
+    const auto index = names.indexOf(chosen);
+    return index < 0 ? std::string() : ids[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+void TMModemView::SpeedButtonSendCommandClick()
+{
+    TMModem* modem = GetModem();
+    if (!modem || !Network)
+        return;
+    SendModemCommand(*Network, *modem, ComboBoxCommands->currentIndex() < 0 ? std::string()
+                                                                            : FromQString(ComboBoxCommands->currentText()),
+                     FromQString(ComboBoxCmdValue->currentText()));
+}
+
+void TMModemView::ButtonChangeAddressClick()
+{
+    if (Updating)
+        return;
+    TMModem* modem = GetModem();
+    if (!modem || !Network)
+        return;
+    ChangeModemAddress(*Network, *modem, [this] { ViewUpdate(); });
+}
+
+void TMModemView::ButtonResetClick()
+{
+    TMModem* modem = GetModem();
+    if (!modem || !Network)
+        return;
+    ResetModem(*Network, *modem, [this] { ViewUpdate(); });
+}
+
+void TMModemView::ButtonRestoreClick()
+{
+    TMModem* modem = GetModem();
+    if (!modem || !Network)
+        return;
+    RestoreFactorySettings(*Network, *modem, [this] { ViewUpdate(); });
+}
+
+void TMModemView::ButtonSyncClick()
+{
+    TMModem* modem = GetModem();
+    if (!modem)
+        return;
+    SynchronizeModemNow(*modem);
+    // Synchronisation may have run nested loops: look everything up again.
+    modem = GetModem();
+    if (!modem || !Network)
+        return;
+    Network->Changed();
+    MakePropertyList();
+    ViewUpdate();
+}
+
+void TMModemView::ButtonImportClick()
+{
+    static const char* const kFromNetwork = "A modem already in the network";
+    static const char* const kFromPort = "A modem connected to a port";
+    const std::vector<std::string> items{kFromNetwork, kFromPort};
+    const std::string choice = ChooseOne ? ChooseOne("Import default modem settings", "Import from", items)
+                                         : ChooseOneDefault(this, "Import default modem settings", "Import from", items);
+    if (choice.empty())
+        return;
+    TMModem* prototype = GetModem();
+    if (!prototype || !Network || !Network->GetComm())
+        return;
+    const std::string prototypeId = prototype->ObjectId;
+    try {
+        if (choice == kFromNetwork) {
+            const std::string picked = PickModem ? PickModem(*Network) : PickModemDefault(this, *Network);
+            if (TMModem* source = picked.empty() ? nullptr : Network->FindModem(picked))
+                ImportFromModem(*prototype, *source);
+        } else {
+            ShowInfoBox("Select the port where the modem is connected");
+            INetworkOperations* operations = GetServices().Operations;
+            const bool ok = operations ? operations->EditNetworkConnection(Network) : true;
+            if (ok)
+                ImportFromPort(*Network, *prototype);
+        }
+    } catch (...) {
+        // The prototype is marked as imported whatever happened; the failure is still shown.
+        if ((prototype = GetModem()) && Network)
+            FinishImport(*Network, *prototype);
+        SetSubject(prototypeId);
+        throw;
+    }
+    if ((prototype = GetModem()) && Network)
+        FinishImport(*Network, *prototype);
+    SetSubject(prototypeId);
+}
+
+}  // namespace wyx
