@@ -36,6 +36,7 @@
 #include "operations/ModemCommands.h"
 #include "platform/TcpClient.h"
 #include "protocol/WYXIdentifiers.h"
+#include "protocol/WYXPacket.h"
 #include "ui/FrameModemView.h"
 #include "ui_common/DrawGrid.h"
 #include "ui_common/QtText.h"
@@ -438,7 +439,7 @@ TEST_F(ModemViewOverTheAir, SendSelectedSendsReportsTheRefusedValueAndWhatItSkip
         }
     }
     for (const auto& request : sim_.Requests()) {
-        EXPECT_FALSE(request.command == 0x45 && request.id == kIdChannelSpacing);
+        EXPECT_FALSE(request.command == kWyxCmdSetVal && request.id == kIdChannelSpacing);
     }
 }
 
@@ -473,4 +474,68 @@ TEST_F(ModemViewOverTheAir, AConfirmedAddressIsTakenAndTheRequestGoesToTheOldAdd
     EXPECT_EQ(sim_.GetValue(1, kIdModemAddress), sim::SimUInt16(12));
     EXPECT_NE(dialogs_.Last().text.find("New address sent to modem."), std::string::npos);
     EXPECT_EQ(view_.LabeledEditAddress->text(), "12");
+}
+
+TEST_F(ModemViewOverTheAir, AResetThatEndsInATimeOutCountsAsDone)
+{
+    network_->GetComm()->Timeout = 700;
+    sim_.SetRequestHandler([](const sim::TSimRequest& request, sim::TSimModem*, std::vector<sim::TSimReply>&) {
+        return request.command == kWyxCmdSetVal && request.id == kIdResetModem;  // a resetting modem is silent
+    });
+    dialogs_.QueueResult(mrYes);  // really reset
+    dialogs_.QueueResult(mrNo);   // no synchronisation now
+    view_.ButtonReset->click();
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Really reset modem North?");
+    EXPECT_EQ(texts[1], "Modem reset");
+    EXPECT_EQ(texts[2], "You should synchronize this modem now.\r\nSynchronize?");
+}
+
+TEST_F(ModemViewOverTheAir, RestoreAndSendCommandReportTheModemsAnswer)
+{
+    sim_.SetValue(1, kIdRestoreFactorySettings, sim::SimUInt8(0));
+    dialogs_.QueueResult(mrYes);
+    dialogs_.QueueResult(mrNo);
+    view_.ButtonRestore->click();
+    auto texts = Texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "Factory settings restored.");
+
+    // The command box lists the write-only settings; a BOOLEAN command preselects its second choice.
+    modem_->GetProperty(kIdRestoreFactorySettings);
+    view_.ViewUpdate();
+    const int index = view_.ComboBoxCommands->findText("Restore Factory Settings");
+    ASSERT_GE(index, 0);
+    view_.ComboBoxCommands->setCurrentIndex(index);
+    emit view_.ComboBoxCommands->activated(index);
+    EXPECT_EQ(view_.ComboBoxCmdValue->currentIndex(), 1);
+    dialogs_.Clear();
+    view_.SpeedButtonSendCommand->click();
+    EXPECT_EQ(dialogs_.Last().text.rfind("The command completed succesfully.\r\nModem responded: ", 0), 0u)
+        << dialogs_.Last().text;
+}
+
+TEST_F(ModemViewOverTheAir, ImportFromAModemOfTheNetworkMarksThePrototype)
+{
+    TMModem* prototype = network_->GetPrototype();
+    view_.SetSubject(prototype->ObjectId);
+    view_.ChooseOne = [](const std::string&, const std::string&, const std::vector<std::string>& items) {
+        return items.front();
+    };
+    std::string picked = modem_->ObjectId;
+    view_.PickModem = [&picked](TMNetwork&) { return picked; };
+    view_.ButtonImport->click();
+    EXPECT_EQ(prototype->GetProperty(kIdNetworkIdValue)->GetValue(), "ZorvaNet");
+    EXPECT_EQ(prototype->GetName(), "");
+    EXPECT_TRUE(network_->IsSettingsImported());
+    EXPECT_EQ(dialogs_.Last().text, "Settings copied");
+
+    // Cancelled in the picker: still marked as imported, the name emptied.
+    network_->SetSettingsImported(false);
+    prototype->GetProperty(kIdModemName)->SetValue("Template");
+    picked.clear();
+    view_.ButtonImport->click();
+    EXPECT_EQ(prototype->GetName(), "");
+    EXPECT_TRUE(network_->IsSettingsImported());
 }
