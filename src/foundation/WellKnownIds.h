@@ -72,6 +72,12 @@ constexpr WyxId kIdFilterLinesBase = 0x1BC2;      // 1.3010: record bytes 14-53
 constexpr WyxId kIdFilterNameBase = 0x1BCC;       // 1.3020: the filter's name
 constexpr WyxId kIdFilterExtensionBase = 0x1BD6;  // 1.3030: record bytes 54-63
 
+// Commands and values of a radio change.
+constexpr WyxId kIdAutoResetTime = 0x130E;    // 1.782: restore time of new radio settings, ms
+constexpr WyxId kIdSaveSettings = 0x1C00;     // 1.3072: "Yes" saves the settings into NVM
+constexpr WyxId kIdInitRadio = 0x1C11;        // 1.3089: "Yes" re-initialises the radio
+constexpr WyxId kIdAfterSave = 0x1C12;        // 1.3090: "Yes" sent unanswered after a save
+
 // The TCP port of the server's text command port, for the server and for clients alike.
 constexpr uint16_t kDefaultCommandPort = 55555;
 

@@ -1,0 +1,569 @@
+// The rows of a radio change from the master outward, their cell texts, and the request loop end
+// to end: the network's comm module talks to the real wyxserial in raw mode, which serves the
+// simulated modem network on a pseudo-terminal mapped to COM1.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "LoopbackPort.h"
+#include "SimClient.h"
+#include "SimNetwork.h"
+#include "foundation/Processes.h"
+#include "foundation/WYXIds.h"
+#include "foundation/ScriptedDialogs.h"
+#include "model/MLink.h"
+#include "model/MProperty.h"
+#include "model/MNetwork.h"
+#include "operations/RadioChange.h"
+#include "operations/RadioChangeRows.h"
+#include "operations/WYXOperations.h"
+#include "platform/TcpClient.h"
+#include "protocol/WYXIdentifiers.h"
+
+namespace wyx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RadioRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
+    }
+
+    TMModem* Add(const std::string& name, uint16_t address)
+    {
+        TMModem* modem = network_.CreateModem(true);
+        modem->SetName(name);
+        modem->SetAddress(address);
+        return modem;
+    }
+    // A link as a stored file may hold it, without the drawing rules.
+    TMLink* Link(TMModem* from, TMModem* to)
+    {
+        TMLink* link = network_.CreateLink();
+        link->SetModem1(from);
+        link->SetModem2(to);
+        return link;
+    }
+    static std::string Walk(const TRadioChangeRows& rows)
+    {
+        std::string text;
+        for (const TRadioChangeGridData& row : rows) {
+            if (!text.empty())
+                text += " ";
+            text += (row.Modem ? row.Modem->GetName() : "<NULL>") + "(" + std::to_string(row.Distance) + ")";
+        }
+        return text;
+    }
+
+    TScriptedDialogs dialogs_;
+    TMNetwork network_;
+};
+
+TEST_F(RadioRowsTest, RowsRunFromTheFarthestModemsToTheMaster)
+{
+    EXPECT_TRUE(BuildRadioChangeRows(network_).empty());  // no master, no rows
+
+    TMModem* m = Add("M", 1);
+    network_.SetMaster(m);
+    EXPECT_EQ(Walk(BuildRadioChangeRows(network_)), "M(0)");
+
+    TMModem* a = Add("A", 2);
+    TMModem* b = Add("B", 3);
+    TMModem* c = Add("C", 4);
+    Add("Alone", 5);  // no link: no row
+    Link(m, a);
+    Link(m, b);
+    Link(b, c);
+    const TRadioChangeRows rows = BuildRadioChangeRows(network_);
+    EXPECT_EQ(Walk(rows), "C(3) B(1) A(1) M(0)");
+    for (const TRadioChangeGridData& row : rows) {
+        EXPECT_EQ(row.Status, "Initialized");
+        EXPECT_TRUE(row.Included);
+        EXPECT_EQ(row.State, rrsNone);
+    }
+}
+
+TEST_F(RadioRowsTest, RingsAndSecondWaysInEndTheWalkWithEveryModemOnce)
+{
+    TMModem* m = Add("M", 1);
+    network_.SetMaster(m);
+    TMModem* a = Add("A", 2);
+    TMModem* b = Add("B", 3);
+    Link(m, a);
+    Link(a, b);
+    Link(b, a);  // a ring
+    Link(b, m);  // back to the master
+    Link(m, b);  // a second way into B
+    EXPECT_EQ(Walk(BuildRadioChangeRows(network_)), "B(1) A(1) M(0)");
+}
+
+TEST_F(RadioRowsTest, ALinkToNoModemGivesARowWithoutModem)
+{
+    TMModem* m = Add("M", 1);
+    network_.SetMaster(m);
+    TMLink* link = network_.CreateLink();
+    link->SetModem1(m);
+    TRadioChangeRows rows = BuildRadioChangeRows(network_);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].CellText(1, {}, 0), "<NULL>");
+    EXPECT_EQ(rows[0].CellText(2, {}, 0), "<NULL>");
+}
+
+TEST_F(RadioRowsTest, CellTexts)
+{
+    TMModem* m = Add("Master", 1);
+    network_.SetMaster(m);
+    TRadioChangeGridData row = BuildRadioChangeRows(network_).at(0);
+    const TdWYXValues offered{{kIdFrequency, "455000000"}};
+    const TDateTime init = EncodeDateTime(2026, 12, 17, 10, 0, 0, 0);
+    const TDateTime now = init + EncodeTime(0, 1, 12, 900);  // 72.9 s later
+
+    EXPECT_EQ(row.CellText(1, offered, now), "Master");
+    EXPECT_EQ(row.CellText(2, offered, now), "1");
+    EXPECT_EQ(row.CellText(3, offered, now), "0");
+    EXPECT_EQ(row.CellText(5, offered, now), "Initialized\r\n");
+    EXPECT_EQ(row.LineHeight(), 20);
+
+    // The time-out column needs the InitRadio command on its way and the restore time.
+    row.State = rrsInitSent;
+    row.InitRadioTime = init;
+    EXPECT_EQ(row.CellText(4, offered, now), "");
+    row.Value(kIdAutoResetTime).Value = "30999";
+    EXPECT_EQ(row.CellText(4, offered, now), "72s/30s");
+    row.Value(kIdAutoResetTime).Value = "soon";
+    EXPECT_EQ(row.CellText(4, offered, now), "72s/0s");
+    row.State = rrsSaveSent;
+    EXPECT_EQ(row.CellText(4, offered, now), "");
+    EXPECT_EQ(row.CellText(5, offered, now), "Initialized\r\nSave command sent");
+
+    TStatedValue& frequency = row.Value(kIdFrequency);
+    frequency.Value = "455000000";
+    frequency.State = svConfirmed;
+    const std::string f = TWYXIdentifiers::GetName(kIdFrequency);
+    const std::string t = TWYXIdentifiers::GetName(kIdAutoResetTime);
+    EXPECT_EQ(row.CellText(6, offered, now), f + "=455000000 (Confirmed)");
+    EXPECT_EQ(row.CellText(7, offered, now), t + "=soon");
+    EXPECT_EQ(row.LineHeight(), 80);
+    EXPECT_EQ(row.GetValues(), (TdWYXValues{{kIdFrequency, "455000000"}, {kIdAutoResetTime, "soon"}}));
+
+    row.Included = false;
+    EXPECT_EQ(row.CellText(5, offered, now), "Excluded from process");
+}
+
+TEST(StatedValue, StateTexts)
+{
+    const char* texts[] = {"Selected", "Sent", "Failed", "Confirmed", "Automatically restored by modem",
+                           "Save sent", "Save confirmed", "Invalid state!"};
+    for (uint32_t state = 0; state < 8; ++state)
+        EXPECT_EQ(TStatedValue::StateText(state), texts[state]);
+    TRadioChangeGridData row;
+    row.State = 5;
+    EXPECT_EQ(row.StateText(), "INVALID STATE");
+}
+
+// The request loop against the real server and the simulated network.
+class RecordingView : public IRadioChangeView {
+public:
+    void SelectRow(size_t index) override { selected.push_back(index); }
+    void RefreshGrid() override { ++refreshes; }
+    std::vector<size_t> selected;
+    int refreshes = 0;
+};
+
+class RecordingProgress : public TWYXProgressTracker {
+public:
+    int GetPosition() override { return position; }
+    void Step(const std::string& text) override
+    {
+        ++position;
+        texts.push_back(text);
+    }
+    void Step() override { ++position; }
+    void SetPosition(int p, const std::string& text) override
+    {
+        position = p;
+        texts.push_back(text);
+    }
+    void SetMax(int) override {}
+    int position = 0;
+    std::vector<std::string> texts;
+};
+
+class RadioRequests : public RadioRowsTest {
+protected:
+    void SetUp() override
+    {
+        RadioRowsTest::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "wyxradio-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        port_ = sim::FreeLoopbackPort();
+        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
+        fs::create_directories(folder);
+        std::ofstream(folder / "wyxserial.ini")
+            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=400\r\nKeepOpen=0\r\n"
+            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
+        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
+                                 &serverPid_));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!TTcpClient::PortAnswers("127.0.0.1", port_, 500) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+        TWYXCommModule* comm = network_.GetComm();
+        comm->ConnectionStyle = csRemoteServer;
+        comm->Address = "127.0.0.1";
+        comm->IPPort = port_;
+        comm->Timeout = 1000;  // longer than the server's wait, so a lost answer ends there first
+        comm->CommandMode = ccmRaw;
+
+        master_ = Add("M", 1);
+        network_.SetMaster(master_);
+        a_ = Add("A", 2);
+        b_ = Add("B", 3);
+        Link(master_, a_);
+        Link(a_, b_);
+        for (uint16_t address : {1, 2, 3}) {
+            sim_.AddModem(address);
+            sim_.SetValue(address, kIdModemName, "Old");
+            sim_.SetValue(address, kIdModel, "ZORVAMAX VQ");
+            // The commands and the restore time exist in every modem.
+            for (uint16_t id : {kIdSaveSettings, kIdInitRadio, kIdAfterSave, kIdAutoResetTime})
+                sim_.SetValue(address, id, std::string(id == kIdAutoResetTime ? 4 : 1, '\0'));
+        }
+        rows_ = BuildRadioChangeRows(network_);  // B, A, M
+        context_.Rows = &rows_;
+        context_.View = &view_;
+        context_.Progress = &progress_;
+        context_.Comm = comm;
+        context_.Network = &network_;
+    }
+    void TearDown() override
+    {
+        if (serverPid_ > 0) {
+            ::kill(serverPid_, SIGTERM);
+            int status = 0;
+            ::waitpid(serverPid_, &status, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Requests that reached the modem at an address.
+    size_t RequestsTo(uint16_t address) const
+    {
+        size_t n = 0;
+        for (const sim::TSimRequest& r : sim_.Requests())
+            n += r.dAddr == address;
+        return n;
+    }
+    // A VALUE answer to a request, from a source address, with value bytes.
+    static std::string Answer(const sim::TSimRequest& request, uint16_t source, const std::string& value)
+    {
+        return sim::BuildRequest(
+            {kWyxCmdValue, request.id, static_cast<uint16_t>(request.reqId + 1), request.sAddr, source, 0, value});
+    }
+
+    std::string dir_;
+    uint16_t port_ = 0;
+    int serverPid_ = -1;
+    sim::TSimNetwork sim_;
+    TMModem* master_ = nullptr;
+    TMModem* a_ = nullptr;
+    TMModem* b_ = nullptr;
+    TRadioChangeRows rows_;
+    RecordingView view_;
+    RecordingProgress progress_;
+    TRadioRequestContext context_;
+};
+
+TEST_F(RadioRequests, EveryRowAnsweredFirstTimeGivesEmptyAccountsAndConfirmedValues)
+{
+    TWYXOperations ops(network_.GetComm());
+    std::string errors;
+    EXPECT_TRUE(SetOnRows(context_, {{kIdModemName, "Renamed"}}, true, &errors));
+    EXPECT_EQ(errors, "");
+    for (const TRadioChangeGridData& row : rows_) {
+        EXPECT_EQ(row.Status, "");
+        EXPECT_EQ(row.ValueMap.at(kIdModemName).State, svConfirmed);
+        EXPECT_EQ(row.ValueMap.at(kIdModemName).Value, "Renamed");
+        EXPECT_EQ(sim_.GetValue(static_cast<uint16_t>(row.Modem->GetAddress()), kIdModemName), "Renamed");
+    }
+    EXPECT_EQ(view_.selected, (std::vector<size_t>{0, 1, 2}));
+    EXPECT_EQ(progress_.position, 3);
+
+    // A read of one ID goes to every row as well.
+    EXPECT_TRUE(GetFromRows(context_, kIdModemName, &errors));
+    EXPECT_EQ(RequestsTo(1), 2u);
+}
+
+TEST_F(RadioRequests, ATimeOutIsTriedAgainAndStaysInTheAccount)
+{
+    TWYXOperations ops(network_.GetComm());
+    sim::TSimFault drop;
+    drop.drop = true;
+    sim_.InjectFault(drop, 1);  // the first answer (B's) is lost
+    std::string errors;
+    EXPECT_TRUE(SetOnRows(context_, {{kIdModemName, "X"}, {kIdModel, "ZORVAMAX VQ"}}, true, &errors));
+    const std::string name = TWYXIdentifiers::GetName(kIdModemName);
+    // B's first value had a time-out, its second none: the message, then a line break.
+    EXPECT_EQ(rows_[0].Status, "ERR: " + name + ": Timeout. Try 1\r\n");
+    EXPECT_EQ(errors, rows_[0].Status + "\r\n");
+    EXPECT_EQ(RequestsTo(3), 3u);
+    EXPECT_EQ(rows_[1].Status, "");
+}
+
+TEST_F(RadioRequests, AWrongSourceIsTriedThreeTimesThenStopsTheRun)
+{
+    sim::TSimModemConfig wrong;
+    wrong.sourceAddress = 9;
+    sim_.Configure(3, wrong);  // B answers as 9
+    TWYXOperations ops(network_.GetComm());
+    std::string errors;
+    EXPECT_FALSE(SetOnRows(context_, {{kIdModemName, "X"}}, true, &errors));
+    const std::string name = TWYXIdentifiers::GetName(kIdModemName);
+    EXPECT_EQ(rows_[0].Status, "ERR: " + name + ": Wrong address in reply: 9. Try 3");
+    EXPECT_EQ(rows_[0].ValueMap.at(kIdModemName).State, svFailed);
+    EXPECT_EQ(RequestsTo(3), 3u);
+    // The rows after it got nothing and keep their accounts.
+    EXPECT_EQ(RequestsTo(2), 0u);
+    EXPECT_EQ(rows_[1].Status, "Initialized");
+    EXPECT_EQ(errors, rows_[0].Status + "\r\n");
+}
+
+TEST_F(RadioRequests, AWrongEchoFailsAtOnceWithoutStoppingTheRun)
+{
+    sim_.SetRequestHandler([](const sim::TSimRequest& request, sim::TSimModem*, std::vector<sim::TSimReply>& replies) {
+        if (request.command != kWyxCmdSetVal || request.dAddr != 2)
+            return false;
+        replies.push_back({Answer(request, 2, "Other"), 0});
+        return true;
+    });
+    TWYXOperations ops(network_.GetComm());
+    std::string errors;
+    EXPECT_FALSE(SetOnRows(context_, {{kIdModemName, "X"}}, true, &errors));
+    const std::string name = TWYXIdentifiers::GetName(kIdModemName);
+    EXPECT_EQ(rows_[1].Status, "ERR: " + name + ": Wrong value in reply=Other");
+    EXPECT_EQ(rows_[1].ValueMap.at(kIdModemName).State, svFailed);
+    EXPECT_EQ(rows_[1].ValueMap.at(kIdModemName).Value, "Other");
+    EXPECT_EQ(RequestsTo(2), 1u);  // not tried again
+    EXPECT_EQ(RequestsTo(1), 1u);  // the master still got its request
+    EXPECT_EQ(rows_[2].Status, "");
+}
+
+TEST_F(RadioRequests, AnErrorIsNotTriedAgainAndSkippedOrForeignRowsGetNothing)
+{
+    sim_.RemoveModem(3);
+    sim_.SetNoRouteError(true);  // B is gone: the attached modem answers ERROR
+    rows_[1].Included = false;   // A is skipped
+    TMNetwork other;
+    rows_.push_back(rows_[2]);
+    rows_.back().Modem = other.CreateModem(true);  // a row left from another network
+    rows_.back().Modem->SetAddress(1);
+    TWYXOperations ops(network_.GetComm());
+    std::string errors;
+    EXPECT_FALSE(SetOnRows(context_, {{kIdModemName, "X"}}, false, &errors));
+    EXPECT_EQ(rows_[0].Status.rfind("ERR: " + TWYXIdentifiers::GetName(kIdModemName) + ": ERROR from modem=", 0), 0u)
+        << rows_[0].Status;
+    EXPECT_NE(rows_[0].Status.find(". No retry"), std::string::npos);
+    EXPECT_EQ(RequestsTo(3), 1u);
+    EXPECT_EQ(rows_[1].Status, "Warning: Skipped");
+    EXPECT_EQ(RequestsTo(2), 0u);
+    EXPECT_EQ(rows_[3].Status, "ERR: Modem is not in this network");
+    EXPECT_EQ(RequestsTo(1), 1u);  // the master only, once
+    EXPECT_EQ(errors, rows_[0].Status + "\r\n" + rows_[3].Status + "\r\n");
+}
+
+TEST_F(RadioRequests, InitRadioAndSaveMoveTheRowState)
+{
+    TWYXOperations ops(network_.GetComm());
+    context_.Clock = [] { return EncodeDateTime(2026, 12, 17, 9, 0, 0, 0); };
+    EXPECT_TRUE(SetOnRows(context_, {{kIdInitRadio, "Yes"}}, true, nullptr));
+    EXPECT_EQ(rows_[0].State, rrsInitConfirmed);
+    EXPECT_EQ(rows_[0].InitRadioTime, EncodeDateTime(2026, 12, 17, 9, 0, 0, 0));
+    EXPECT_TRUE(SetOnRows(context_, {{kIdSaveSettings, "Yes"}}, true, nullptr));
+    EXPECT_EQ(rows_[2].State, rrsSaveConfirmed);
+}
+
+// The whole change against the simulated network.
+class RadioChange : public RadioRequests {
+protected:
+    void SetUp() override
+    {
+        RadioRequests::SetUp();
+        for (uint16_t address : {1, 2, 3}) {
+            sim_.SetValue(address, kIdLocalRssi, std::string(1, '\xC4'));
+            sim_.SetValue(address, kIdFirmware, "4.1.0.0");
+            sim_.SetValue(address, kIdSerialNumber, "SN-" + std::to_string(address));
+        }
+    }
+    // The requests of one modem as "command ID" texts, in order.
+    std::vector<std::string> Trail(uint16_t address) const
+    {
+        std::vector<std::string> trail;
+        for (const sim::TSimRequest& r : sim_.Requests()) {
+            if (r.dAddr == address)
+                trail.push_back(std::string(r.command == kWyxCmdSetVal ? "set " : "get ") + WyxIdToString(r.id));
+        }
+        return trail;
+    }
+
+    RecordingProgress total_;
+};
+
+TEST_F(RadioChange, ASuccessfulChangeSendsFarthestFirstAndSavesOnlyAfterTheSwitch)
+{
+    TMModem* prototype = network_.GetPrototype();
+    auto valueOf = [](TMModem* modem, uint16_t id) {
+        TMProperty* p = modem->GetProperty(id);
+        return p ? p->GetValue() : std::string("<none>");
+    };
+    const std::string prototypeSave = valueOf(prototype, kIdSaveSettings);
+    const std::string prototypeSerial = valueOf(prototype, kIdSerialNumber);
+    const std::string aInit = valueOf(a_, kIdInitRadio);
+    TRadioChangeRun run(network_, context_, total_);
+    TdWYXValues current{{kIdModemName, "Old"}};
+    ASSERT_TRUE(run.Run({{kIdModemName, "New"}}, current)) << dialogs_.Last().text;
+    EXPECT_EQ(run.Autoreset().Value, "10000");  // distances 2, 1, 0: 9000 ms, raised to 10000
+    const std::vector<std::string> expected{
+        "get 1.111", "get 1.650", "get 1.782", "set 1.782", "set 1.3072", "set 1.3090",
+        "set 1.769", "set 1.3089", "get 9.652", "set 1.3072", "set 1.3090"};
+    for (uint16_t address : {1, 2, 3}) {
+        EXPECT_EQ(Trail(address), expected) << address;
+        EXPECT_EQ(sim_.GetValue(address, kIdModemName), "New");
+    }
+    // Farthest first: B's new value went out before A's, and A's before the master's.
+    std::vector<uint16_t> order;
+    for (const sim::TSimRequest& r : sim_.Requests())
+        if (r.command == kWyxCmdSetVal && r.id == kIdModemName)
+            order.push_back(r.dAddr);
+    EXPECT_EQ(order, (std::vector<uint16_t>{3, 2, 1}));
+    EXPECT_EQ(dialogs_.Last().text.rfind("The operation was completely succesful. Your network is now using the new "
+                                         "settings.\r\nTotal elapsed time was 0 hours, 0 minutes, ",
+                                         0),
+              0u)
+        << dialogs_.Last().text;
+
+    // The model follows: the prototype and every modem take the new value; commands stay out.
+    EXPECT_EQ(current, (TdWYXValues{{kIdModemName, "New"}}));
+    EXPECT_EQ(network_.GetPrototype()->GetProperty(kIdModemName)->GetValue(), "New");
+    EXPECT_EQ(valueOf(prototype, kIdSaveSettings), prototypeSave);
+    EXPECT_EQ(valueOf(prototype, kIdSerialNumber), prototypeSerial);
+    EXPECT_EQ(a_->GetName(), "New");
+    EXPECT_EQ(valueOf(a_, kIdInitRadio), aInit);
+    EXPECT_EQ(total_.texts.back(), "Finished");
+}
+
+TEST_F(RadioChange, AModemRefusingTheNewValueResetsEveryModemAndChangesNothing)
+{
+    sim_.SetRequestHandler([](const sim::TSimRequest& request, sim::TSimModem*, std::vector<sim::TSimReply>& replies) {
+        if (request.command != kWyxCmdSetVal || request.dAddr != 2 || request.id != kIdModemName)
+            return false;
+        replies.push_back({Answer(request, 2, "Old"), 0});
+        return true;
+    });
+    TRadioChangeRun run(network_, context_, total_);
+    TdWYXValues current{{kIdModemName, "Old"}};
+    const std::string prototypeBefore = network_.GetPrototype()->GetProperty(kIdModemName)
+                                            ? network_.GetPrototype()->GetProperty(kIdModemName)->GetValue()
+                                            : "";
+    EXPECT_FALSE(run.Run({{kIdModemName, "New"}}, current));
+    const std::string name = TWYXIdentifiers::GetName(kIdModemName);
+    EXPECT_EQ(dialogs_.Last().text,
+              "A modem is not responding to WYX messages. \r\nThe process cannot be completed unless all modems are "
+              "working properly. If the modem is not a master or repeater modem, it can be excluded from the radio "
+              "setting change process. \r\n\r\nOne or more modems did not respond when sending new radio settings."
+              "\r\nThe original settings were restored succesfully.\r\nERROR INFO:\r\n ERR: " +
+                  name + ": Wrong value in reply=Old\r\n");
+    // Every modem got the reset after the new value; none got InitRadio or a second save.
+    for (uint16_t address : {1, 2, 3}) {
+        const std::vector<std::string> trail = Trail(address);
+        ASSERT_GE(trail.size(), 2u);
+        EXPECT_EQ(trail[trail.size() - 2], "set 1.769") << address;
+        EXPECT_EQ(trail.back(), "set 1.3090") << address;
+        EXPECT_EQ(std::count(trail.begin(), trail.end(), "set 1.3089"), 0) << address;
+    }
+    EXPECT_EQ(current, (TdWYXValues{{kIdModemName, "Old"}}));
+    EXPECT_EQ(network_.GetPrototype()->GetProperty(kIdModemName)
+                  ? network_.GetPrototype()->GetProperty(kIdModemName)->GetValue()
+                  : "",
+              prototypeBefore);
+    EXPECT_EQ(a_->GetName(), "A");
+}
+
+TEST_F(RadioChange, OldFirmwareStopsBeforeAnythingIsSent)
+{
+    sim_.SetValue(2, kIdFirmware, "4.0.13.28");
+    TRadioChangeRun run(network_, context_, total_);
+    TdWYXValues current;
+    EXPECT_FALSE(run.Run({{kIdModemName, "New"}}, current));
+    EXPECT_NE(dialogs_.Last().text.find("Incompatible firmware versions detected in the network. \r\n"), std::string::npos);
+    for (const sim::TSimRequest& r : sim_.Requests())
+        EXPECT_EQ(r.command, kWyxCmdGetVal);
+}
+
+TEST_F(RadioChange, TheNetworkTestReadsTheSignalLevelOfEveryIncludedModem)
+{
+    rows_ = BuildRadioChangeRows(network_, TdRadioRowKind::NetworkTest);
+    rows_[1].Included = false;  // A
+    TRadioChangeRun run(network_, context_, total_);
+    TdWYXValues current{{kIdRadioStatus, ""}, {kIdFirmware, ""}};
+    ASSERT_TRUE(run.RunTest(current)) << dialogs_.Last().text;
+    EXPECT_EQ(dialogs_.Last().text.rfind("Total elapsed time was 0 hours, 0 minutes, ", 0), 0u) << dialogs_.Last().text;
+    EXPECT_EQ(Trail(3), (std::vector<std::string>{"get 1.111"}));
+    EXPECT_TRUE(Trail(2).empty());
+    EXPECT_EQ(Trail(1), (std::vector<std::string>{"get 1.111"}));
+    EXPECT_EQ(rows_[0].CellText(5, current, 0), "\r\nUnknown");
+    EXPECT_EQ(rows_[0].CellText(6, current, 0), "");
+    EXPECT_EQ(rows_[0].CellText(7, current, 0).rfind(TWYXIdentifiers::GetName(kIdLocalRssi) + "=", 0), 0u);
+    EXPECT_EQ(rows_[0].LineHeight(), 20);
+    EXPECT_EQ(rows_[1].CellText(5, current, 0), "Excluded from process");
+    EXPECT_EQ(total_.texts.back(), "Finished");
+}
+
+TEST(RadioChangeRules, RequiredAutoresetTime)
+{
+    TRadioChangeRows rows(4);
+    const int distances[] = {3, 1, 1, 0};
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].Distance = distances[i];
+    TWYXValue autoreset(kIdAutoResetTime, "30");
+    EXPECT_FALSE(RequiredAutoresetTime(rows, autoreset));
+    EXPECT_EQ(autoreset.Value, "15000");
+    for (TRadioChangeGridData& row : rows)
+        row.Value(kIdAutoResetTime).Value = "15000";
+    EXPECT_TRUE(RequiredAutoresetTime(rows, autoreset));
+
+    TRadioChangeRows alone(1);
+    alone[0].Distance = 0;
+    RequiredAutoresetTime(alone, autoreset);
+    EXPECT_EQ(autoreset.Value, "10000");
+}
+
+TEST(RadioChangeRules, FirmwareCheckPassesExcludedRows)
+{
+    TRadioChangeRows rows(2);
+    rows[0].Value(kIdFirmware).Value = "4.0.13.29f";
+    rows[1].Value(kIdFirmware).Value = "3.9";
+    EXPECT_FALSE(CheckFirmwareVersions(rows));
+    rows[1].Included = false;
+    EXPECT_TRUE(CheckFirmwareVersions(rows));
+    rows[0].Value(kIdFirmware).Value = "not a version";
+    EXPECT_FALSE(CheckFirmwareVersions(rows));
+}
+
+}  // namespace
+}  // namespace wyx
