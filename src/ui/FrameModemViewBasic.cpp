@@ -311,7 +311,7 @@ void TMModemView::FillBasicTab(TMModem* modem)
     ButtonBroadcastAddress->setEnabled(modem->BroadcastRoute);
     EditBroadcastAddress->setEnabled(modem->BroadcastRoute);
 
-    ComboBoxConnection->setCurrentIndex(modem->Connection.ConnectionMode == kConnectionOwn ? 1 : 0);
+    ComboBoxConnection->setCurrentIndex(modem->Connection.ConnectionMode == cmOwn ? 1 : 0);
     ComboBoxConnectionChange();
     const TWYXConnection* connection = modem->GetConnection();
     EditConnection->setText(connection ? ToQString(connection->GetDescription()) : QString());
@@ -461,10 +461,10 @@ void TMModemView::ComboBoxConnectionChange()
     if (!modem || !Network)
         return;
     if (custom) {
-        modem->SetConnectionMode(kConnectionOwn);
+        modem->SetConnectionMode(cmOwn);
         EditConnection->setText(ToQString(modem->Connection.GetDescription()));
     } else {
-        modem->SetConnectionMode(kConnectionThroughNetwork);
+        modem->SetConnectionMode(cmThroughNetwork);
         if (Network->GetComm())
             EditConnection->setText(ToQString(Network->GetComm()->GetDescription()));
     }

@@ -362,7 +362,7 @@ protected:
             << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n"
             << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
         TWYXCommModule* comm = network_->GetComm();
-        comm->ConnectionStyle = 1;
+        comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
         comm->IPPort = port_;
         comm->Timeout = 2500;
