@@ -57,8 +57,13 @@ constexpr WyxId kIdAuxKey = 0x11AB;           // 1.427: 16 bytes
 constexpr WyxId kIdKeyMaterialHash = 0x11AD;  // 1.429: 0x10, 0x10 and the CRC of the key material
 
 // Commands.
+constexpr WyxId kIdSaveSettings = 0x1C00;            // 1.3072: "Yes" saves the settings into NVM
 constexpr WyxId kIdRestoreFactorySettings = 0x1C0D;  // 1.3085: "True" restores the factory settings
+constexpr WyxId kIdInitRadio = 0x1C11;               // 1.3089: "Yes" starts the new radio settings
 constexpr WyxId kIdResetModem = 0x1C12;              // 1.3090: "True" resets the modem
+
+// The time after which a modem restores its saved radio settings when new ones fail, in ms.
+constexpr WyxId kIdAutoResetTime = 0x130E;  // 1.782
 
 // Routing.
 constexpr WyxId kIdRouteCount = 0x1190;       // 1.400
@@ -71,12 +76,6 @@ constexpr WyxId kIdFilterHeaderBase = 0x1BB8;     // 1.3000: record bytes 0-13
 constexpr WyxId kIdFilterLinesBase = 0x1BC2;      // 1.3010: record bytes 14-53
 constexpr WyxId kIdFilterNameBase = 0x1BCC;       // 1.3020: the filter's name
 constexpr WyxId kIdFilterExtensionBase = 0x1BD6;  // 1.3030: record bytes 54-63
-
-// Commands and values of a radio change.
-constexpr WyxId kIdAutoResetTime = 0x130E;    // 1.782: restore time of new radio settings, ms
-constexpr WyxId kIdSaveSettings = 0x1C00;     // 1.3072: "Yes" saves the settings into NVM
-constexpr WyxId kIdInitRadio = 0x1C11;        // 1.3089: "Yes" re-initialises the radio
-constexpr WyxId kIdAfterSave = 0x1C12;        // 1.3090: "Yes" sent unanswered after a save
 
 // The TCP port of the server's text command port, for the server and for clients alike.
 constexpr uint16_t kDefaultCommandPort = 55555;

@@ -16,13 +16,13 @@ namespace wyx {
 namespace {
 
 const TWYXValue kSave{kIdSaveSettings, "Yes"};
-const TWYXValue kReset{kIdAfterSave, "Yes"};
+const TWYXValue kReset{kIdResetModem, "Yes"};
 const TWYXValue kInitRadio{kIdInitRadio, "Yes"};
 
 // Commands of the run: never values of a modem.
 bool IsCommand(uint16_t id)
 {
-    return id == kIdSaveSettings || id == kIdInitRadio || id == kIdAfterSave;
+    return id == kIdSaveSettings || id == kIdInitRadio || id == kIdResetModem;
 }
 
 // The time of day of a span, as "h hours, m minutes, s seconds".

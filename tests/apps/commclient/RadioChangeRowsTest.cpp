@@ -241,7 +241,7 @@ protected:
             sim_.SetValue(address, kIdModemName, "Old");
             sim_.SetValue(address, kIdModel, "ZORVAMAX VQ");
             // The commands and the restore time exist in every modem.
-            for (uint16_t id : {kIdSaveSettings, kIdInitRadio, kIdAfterSave, kIdAutoResetTime})
+            for (uint16_t id : {kIdSaveSettings, kIdInitRadio, kIdResetModem, kIdAutoResetTime})
                 sim_.SetValue(address, id, std::string(id == kIdAutoResetTime ? 4 : 1, '\0'));
         }
         rows_ = BuildRadioChangeRows(network_);  // B, A, M
