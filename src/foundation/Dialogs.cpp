@@ -177,6 +177,20 @@ bool InputText(const std::string& caption, std::string& text)
     }
 }
 
+bool InputPassword(const std::string& caption, const std::string& prompt, std::string& text)
+{
+    try {
+        std::string value;
+        if (!Current().PasswordQuery(caption, prompt, value))
+            return false;
+        text = std::move(value);
+        return true;
+    } catch (...) {
+        DebugLog("InputPassword: " + CurrentExceptionText());
+        return false;
+    }
+}
+
 int TCustomButtonDlg::Execute(const std::string& caption, const std::string& text,
                               const std::string& customCaption)
 {

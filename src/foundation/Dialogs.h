@@ -48,6 +48,11 @@ public:
     // One-line text input: true on OK, with value holding the entry; value unchanged otherwise.
     virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                             std::string& value) = 0;
+    // InputQuery for a secret: the entry shows "*" for each character.
+    virtual bool PasswordQuery(const std::string& caption, const std::string& prompt, std::string& value)
+    {
+        return InputQuery(caption, prompt, value);
+    }
     // The three-button dialog: kCustomButtonOk, kCustomButtonCustom or kCustomButtonCancel
     // (also when the window is closed).
     virtual int CustomButtonDlg(const std::string& caption, const std::string& text,
@@ -84,6 +89,9 @@ bool ConfirmOkCancel(const std::string& text, uint8_t warning = 0);
 int ConfirmYesNoCancel(const std::string& text);
 // Input box with the caption and the prompt "Input"; text is changed only on OK.
 bool InputText(const std::string& caption, std::string& text);
+// Input box for a password, starting empty; text is set only on OK. Nothing of the entry is
+// written to any log.
+bool InputPassword(const std::string& caption, const std::string& prompt, std::string& text);
 
 // The program's one three-button dialog: OK, a button whose caption the caller chooses, Cancel.
 class TCustomButtonDlg {

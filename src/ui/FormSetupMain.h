@@ -5,14 +5,20 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/MServices.h"
 #include "ui/FrameSystemView.h"
 #include "ui/SetupCommands.h"
 
 class QAction;
+class QDialog;
+class QContextMenuEvent;
 class QLabel;
 class QMenu;
 class QStackedWidget;
@@ -86,6 +92,9 @@ public:
     // ---- system files ----
     // Replaces the current system by the file's. Raises on failure; the system is then empty.
     void LoadSystemFile(const std::string& fileName);
+    // The readers of system files by extension, with the dot; other extensions are refused.
+    using TSystemFileLoader = void (TSetupMainForm::*)(const std::string& fileName);
+    static const std::map<std::string, TSystemFileLoader>& SystemFileLoaders();
     // Saves (packed; the system takes the name and is no longer modified) or exports (plain) the
     // system. An empty name asks for one. True when the file was written.
     bool SaveSystem(TMSystem* system, const std::string& fileName, bool stringWriter, bool save);
@@ -102,6 +111,8 @@ public:
     TMainFormPreferences Preferences;
     // Called when the window closes, to store the preferences.
     std::function<void()> SavePreferences;
+    // The settings dialog that EditPreferences shows; null while there is none.
+    QDialog* PreferencesForm = nullptr;
     // A system file named on the command line: opened on the first show in place of the one
     // the preferences would reopen.
     std::string StartupFile;
@@ -120,6 +131,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FormCreate();
@@ -128,6 +140,14 @@ private:
     void FormClose();
     void CreateCommands();
     void BindCommand(const TCommandDef& def);
+    void CreateMenus();
+    void AddMenuItems(QMenu* menu, std::span<const TMenuItemDef> items, bool popup);
+    QAction* MakeMenuItem(QAction* source, const TMenuItemDef& def, const QString& itemName, bool followVisible);
+    // A command's action, or an action of the form such as "Exit1".
+    QAction* MenuAction(const std::string& name) const;
+    // Shows in the context menu only what can run now, and nothing without an active network.
+    void mnuPopupMenuPopup();
+    void About1Click();
     bool RuleAllows(TCommandRule rule);
     std::function<void()> HandlerOf(const std::string& name);
     void OpenStartupFile(const std::string& fileName, bool quietWhenMissing);
@@ -135,6 +155,10 @@ private:
     void ShowWelcomePage();
     // Gives the tree, the to-do view and the monitoring view the system (null detaches them).
     void AttachSystemViews(TMSystem* system);
+    // The current format, read in the worker thread into a new system that replaces this one.
+    void LoadCurrentSystemFile(const std::string& fileName);
+    // Raises "Unknown file type: " with the extension.
+    void LoadOtherSystemFile(const std::string& fileName);
 
     // Command handlers.
     void FileOpenExecute();
@@ -145,12 +169,17 @@ private:
     void OldFileExportSystemExecute();
     void FileNewSystemExecute();
     void FileImportExecute();
+    void EditCopy1Execute();
+    void EditPaste1Execute();
+    void EditPreferencesExecute();
 
     std::unique_ptr<Ui::SetupMainForm> ui;
     std::unique_ptr<TZorvaWyxBase> WyxBase;
     std::unique_ptr<TMSystem> System;
     TCommandTable* commands_;
     QMenu* mnuPopupMenu;
+    // The context menu's items with the actions they stand for.
+    std::vector<std::pair<QAction*, QAction*>> popupItems_;
     QLabel* LabelFactoryMode;
     QAction* labelFactoryModeAction_ = nullptr;
     QLabel* statusPanel_;

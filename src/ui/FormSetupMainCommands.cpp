@@ -3,13 +3,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <map>
 
 #include "devices/MDeviceModel.h"
+#include "foundation/VersionInfo.h"
 #include "model/MNetwork.h"
 #include "model/MNetworkTopology.h"
 #include "model/MSystem.h"
@@ -45,23 +55,198 @@ void TSetupMainForm::CreateCommands()
 {
     for (const TCommandDef& def : SetupCommandDefs())
         BindCommand(def);
+    CreateMenus();
 
     QToolBar* bar = ui->ToolBar1;
-    bar->addAction(Action("FileOpen"));
-    bar->addAction(Action("FileSaveSystem"));
-    bar->addSeparator();
-    bar->addAction(Action("SystemMonitoringSettings"));
-    bar->addSeparator();
-    bar->addAction(Action("Connect"));
-    bar->addAction(Action("ModemDetect"));
-    bar->addSeparator();
-    bar->addAction(Action("NetworkCalculateRoutes"));
+    for (const char* name : SetupToolBarDefs()) {
+        if (*name)
+            bar->addAction(Action(name));
+        else
+            bar->addSeparator();
+    }
     labelFactoryModeAction_ = bar->addWidget(LabelFactoryMode);
     labelFactoryModeAction_->setObjectName("LabelFactoryModeItem");
     labelFactoryModeAction_->setVisible(false);
 
     ui->ButtonNewNetwork->setDefaultAction(Action("FileNewNetwork"));
     ui->ButtonOpen->setDefaultAction(Action("FileOpen"));
+    connect(ui->About1, &QAction::triggered, this, [this] { About1Click(); });
+}
+
+QAction* TSetupMainForm::MenuAction(const std::string& name) const
+{
+    if (QAction* action = Action(name))
+        return action;
+    return findChild<QAction*>(ToQString(name), Qt::FindDirectChildrenOnly);
+}
+
+// A menu item of its own for an action: its caption may differ, and its visibility is the
+// item's, while its enabled state and picture follow the action and choosing it starts the
+// action's command.
+QAction* TSetupMainForm::MakeMenuItem(QAction* source, const TMenuItemDef& def, const QString& itemName,
+                                      bool followVisible)
+{
+    auto* item = new QAction(this);
+    item->setObjectName(itemName);
+    item->setProperty("action", source->objectName());
+    const QString caption = def.Caption ? QString::fromLatin1(def.Caption) : QString();
+    auto follow = [item, source, caption, followVisible, hidden = def.Hidden] {
+        item->setText(caption.isEmpty() ? source->text() : caption);
+        item->setIcon(source->icon());
+        item->setToolTip(source->toolTip());
+        item->setStatusTip(source->statusTip());
+        item->setCheckable(source->isCheckable());
+        item->setChecked(source->isChecked());
+        item->setEnabled(source->isEnabled());
+        if (followVisible)
+            item->setVisible(source->isVisible() && !hidden);
+    };
+    follow();
+    if (!followVisible)
+        item->setVisible(!def.Hidden);
+    connect(source, &QAction::changed, item, follow);
+    connect(item, &QAction::triggered, source, [source] { source->trigger(); });
+    return item;
+}
+
+void TSetupMainForm::AddMenuItems(QMenu* menu, std::span<const TMenuItemDef> items, bool popup)
+{
+    std::vector<QMenu*> menus{menu};
+    for (const TMenuItemDef& def : items) {
+        QMenu* current = menus.back();
+        switch (def.Kind) {
+        case TMenuItemDef::Separator:
+            current->addSeparator();
+            break;
+        case TMenuItemDef::Submenu: {
+            QMenu* sub = current->addMenu(QString::fromLatin1(def.Caption));
+            sub->setObjectName(QString::fromLatin1(def.Name));
+            menus.push_back(sub);
+            break;
+        }
+        case TMenuItemDef::EndSubmenu:
+            if (menus.size() > 1)
+                menus.pop_back();
+            break;
+        case TMenuItemDef::Action: {
+            QAction* source = MenuAction(def.Name);
+            if (!source)
+                break;
+            if (popup) {
+                QAction* item = MakeMenuItem(source, def, QStringLiteral("Popup") + source->objectName(), false);
+                popupItems_.push_back({item, source});
+                current->addAction(item);
+            } else if (def.Caption || def.Hidden) {
+                current->addAction(MakeMenuItem(source, def, source->objectName() + QStringLiteral("Item"), true));
+            } else {
+                current->addAction(source);
+            }
+            break;
+        }
+        }
+    }
+}
+
+void TSetupMainForm::CreateMenus()
+{
+    for (const TMenuDef& def : SetupMainMenuDefs()) {
+        auto* menu = new QMenu(QString::fromLatin1(def.Caption), ui->MainMenu1);
+        menu->setObjectName(QString::fromLatin1(def.Name));
+        AddMenuItems(menu, def.Items, false);
+        ui->MainMenu1->addMenu(menu);
+    }
+    AddMenuItems(mnuPopupMenu, SetupPopupMenuDefs(), true);
+    connect(mnuPopupMenu, &QMenu::aboutToShow, this, [this] { mnuPopupMenuPopup(); });
+}
+
+void TSetupMainForm::mnuPopupMenuPopup()
+{
+    const bool networkActive = !GetActiveNetworkId().empty();
+    for (const auto& [item, source] : popupItems_) {
+        commands_->UpdateAction(source);
+        // A hidden command stays hidden here as everywhere.
+        item->setVisible(networkActive && source->isVisible() && commands_->Allows(FromQString(source->objectName())));
+    }
+}
+
+void TSetupMainForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The tool bar and the menu bar keep their own menu.
+    QWidget* child = childAt(mapFromGlobal(event->globalPos()));
+    if (!child || !centralWidget()->isAncestorOf(child)) {
+        QMainWindow::contextMenuEvent(event);
+        return;
+    }
+    mnuPopupMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void TSetupMainForm::About1Click()
+{
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About"),
+                                QStringLiteral("ZORVA WYX PC Setup ") + ToQString(GetProgramVersionText()),
+                                QMessageBox::Ok, this);
+    box->setObjectName("AboutBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TSetupMainForm::EditPreferencesExecute()
+{
+    // Shown without waiting: the main window stays usable beside it.
+    if (!PreferencesForm)
+        return;
+    PreferencesForm->show();
+    PreferencesForm->raise();
+    PreferencesForm->activateWindow();
+}
+
+// ---- the edit commands work on the focused edit control ----
+
+namespace {
+
+bool FocusHasSlot(const char* signature)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->metaObject()->indexOfSlot(signature) >= 0;
+}
+
+bool FocusHasSelection()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        return line->hasSelectedText() && line->echoMode() == QLineEdit::Normal;
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        return text->textCursor().hasSelection();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        return plain->textCursor().hasSelection();
+    return false;
+}
+
+bool FocusIsReadOnly()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus))
+        return line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        return text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+        return plain->isReadOnly();
+    return true;
+}
+
+}  // namespace
+
+void TSetupMainForm::EditCopy1Execute()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        QMetaObject::invokeMethod(focus, "copy");
+}
+
+void TSetupMainForm::EditPaste1Execute()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        QMetaObject::invokeMethod(focus, "paste");
 }
 
 void TSetupMainForm::BindCommand(const TCommandDef& def)
@@ -95,6 +280,9 @@ std::function<void()> TSetupMainForm::HandlerOf(const std::string& name)
         {"OldFileExportSystem", &TSetupMainForm::OldFileExportSystemExecute},
         {"FileNewSystem", &TSetupMainForm::FileNewSystemExecute},
         {"FileImport", &TSetupMainForm::FileImportExecute},
+        {"EditCopy1", &TSetupMainForm::EditCopy1Execute},
+        {"EditPaste1", &TSetupMainForm::EditPaste1Execute},
+        {"EditPreferences", &TSetupMainForm::EditPreferencesExecute},
     };
     auto it = handlers.find(name);
     if (it == handlers.end())
@@ -147,6 +335,12 @@ bool TSetupMainForm::RuleAllows(TCommandRule rule)
     case TCommandRule::NetworkCalculateRoutes: {
         TMNetwork* network = activeNetwork();
         return network && network->GetModemCount() > 0;
+    }
+    case TCommandRule::EditCopy:
+        return FocusHasSlot("copy()") && FocusHasSelection();
+    case TCommandRule::EditPaste: {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        return FocusHasSlot("paste()") && !FocusIsReadOnly() && clipboard && !clipboard->text().isEmpty();
     }
     case TCommandRule::NetworkChangeSetting: {
         TMNetwork* network = activeNetwork();

@@ -98,6 +98,23 @@ void TSetupMainForm::RunWorkerThread(MXMLThread& worker)
     worker.WaitFor([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
+// ---- loading: the reader follows the file name's extension ----
+
+const std::map<std::string, TSetupMainForm::TSystemFileLoader>& TSetupMainForm::SystemFileLoaders()
+{
+    // Extensions with their dot, compared exactly (case matters); any other extension goes to
+    // LoadOtherSystemFile.
+    static const std::map<std::string, TSystemFileLoader> loaders = {
+        {kCurrentExtension, &TSetupMainForm::LoadCurrentSystemFile},
+    };
+    return loaders;
+}
+
+void TSetupMainForm::LoadOtherSystemFile(const std::string& fileName)
+{
+    throw Exception("Unknown file type: " + GetExtensionWithoutDot(fileName));
+}
+
 void TSetupMainForm::LoadSystemFile(const std::string& fileName)
 {
     TMSystem* current = GetCurrentSystem();
@@ -105,33 +122,11 @@ void TSetupMainForm::LoadSystemFile(const std::string& fileName)
     current->Notify();
     ShowWelcomePage();
     try {
-        const std::string extension = ExtensionWithDot(fileName);
-        if (extension == kCurrentExtension) {
-            std::unique_ptr<TMSystem> loaded;
-            {
-                TMProgress progress(0, "Loading.");
-                current->SetNotifyEnabled(false);
-                MXMLThread worker(fileName, &progress);
-                RunWorkerThread(worker);
-                current->SetNotifyEnabled(true);
-                loaded = std::move(worker.LoadedSystem);
-                // The worker has shown why; one message is enough.
-                if (!loaded)
-                    throw EAlreadyReported("File loading botched.");
-                AttachSystemViews(nullptr);
-                System = std::move(loaded);
-                current = System.get();
-                current->SetFileName(fileName);
-                AttachSystemViews(current);
-                ui->MToDoView1->SetSubject(current->ObjectId);
-                progress.Complete("Finished.");
-            }
-            current->SetNotifyEnabled(true);
-            current->Notify();
-        } else {
-            // The older formats (.wqx and the version-1.0 files) are not read yet.
-            throw Exception("Unknown file type: " + GetExtensionWithoutDot(fileName));
-        }
+        const auto& loaders = SystemFileLoaders();
+        auto it = loaders.find(ExtensionWithDot(fileName));
+        const TSystemFileLoader load = it != loaders.end() ? it->second : &TSetupMainForm::LoadOtherSystemFile;
+        (this->*load)(fileName);
+        current = GetCurrentSystem();
         if (current->GetNetworkCount() > 0)
             ui->MTreeSystemView1->Select(current->GetNetwork(0)->ObjectId, {});
     } catch (const Exception&) {
@@ -142,6 +137,34 @@ void TSetupMainForm::LoadSystemFile(const std::string& fileName)
         throw;
     }
 }
+
+void TSetupMainForm::LoadCurrentSystemFile(const std::string& fileName)
+{
+    TMSystem* current = GetCurrentSystem();
+    std::unique_ptr<TMSystem> loaded;
+    {
+        TMProgress progress(0, "Loading.");
+        current->SetNotifyEnabled(false);
+        MXMLThread worker(fileName, &progress);
+        RunWorkerThread(worker);
+        current->SetNotifyEnabled(true);
+        loaded = std::move(worker.LoadedSystem);
+        // The worker has shown why; one message is enough.
+        if (!loaded)
+            throw EAlreadyReported("File loading botched.");
+        AttachSystemViews(nullptr);
+        System = std::move(loaded);
+        current = System.get();
+        current->SetFileName(fileName);
+        AttachSystemViews(current);
+        ui->MToDoView1->SetSubject(current->ObjectId);
+        progress.Complete("Finished.");
+    }
+    current->SetNotifyEnabled(true);
+    current->Notify();
+}
+
+// ---- saving ----
 
 bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, bool stringWriter, bool save)
 {
@@ -200,6 +223,13 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
         } else {
             progress.SetPosition(1, "Exporting file...");
             result = SaveTextFileSafely(target, content);
+            // A write-protected file has been reported; any other failure is told here.
+            const QFileInfo written(ToQString(target));
+            const bool writeProtected =
+                written.exists() &&
+                !(written.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+            if (!result && !writeProtected)
+                ShowErrorBox("The file " + target + " could not be written.");
         }
     }
     system->RequestNetworkCheck();

@@ -23,6 +23,8 @@ constexpr TCommandDef kCommands[] = {
     {"FileSaveNetwork", "File", "Save Network As...", 0, true, R::NetworkDependent},
     {"FileSaveModem", "File", "Save modem", 0, false, R::ActiveModemDependent},
     {"FileImport", "File", "&Import...", 0, false, R::FileImport},
+    {"EditCopy1", "Edit", "&Copy", 'C', true, R::EditCopy, "Copy"},
+    {"EditPaste1", "Edit", "&Paste", 'V', true, R::EditPaste, "Paste"},
     {"EditPreferences", "Edit", "&Preferences", 0, true, R::Always},
     {"SystemName", "System", "Rename system", 0, true, R::Always},
     {"SystemMonitoringSettings", "System", "Monitoring...", 0, true, R::NetworkDependent},
@@ -73,7 +75,88 @@ constexpr TCommandDef kCommands[] = {
     {"ToolsStartWyxfed", "Test", "Launch Filter Editor", 0, true, R::Always},
 };
 
+using M = TMenuItemDef;
+
+constexpr M Item(const char* name, const char* caption = nullptr) { return {M::Action, name, caption}; }
+constexpr M HiddenItem(const char* name) { return {M::Action, name, nullptr, true}; }
+constexpr M Sub(const char* name, const char* caption) { return {M::Submenu, name, caption}; }
+constexpr M kEndSub{M::EndSubmenu};
+constexpr M kSeparator{M::Separator};
+
+constexpr M kFileMenu[] = {
+    Sub("MenuFileNew", "&New..."),
+    Item("FileNewSystem"), Item("FileNewNetwork"), Item("ModemNew"),
+    kEndSub,
+    Item("FileOpen"),
+    Item("FileImport"),
+    Item("FileSaveSystem"),
+    Item("NewFileSaveSystemAs", "Save system &as..."),
+    Item("NewFileExportSystem", "Export system"),
+    Sub("MenuFileMore", "More..."),
+    Item("OldFileSaveSystemAs", "old Save system &as..."),
+    Item("OldFileExportSystem", "old Export system"),
+    kEndSub,
+    kSeparator,
+    Item("SystemName"),
+    kSeparator,
+    Item("Exit1"),
+};
+
+constexpr M kEditMenu[] = {Item("EditCopy1"), Item("EditPaste1"), kSeparator, Item("EditPreferences")};
+
+constexpr M kNetworkMenu[] = {
+    Item("Connect"), kSeparator,
+    Item("FileNewNetwork"), Item("NetworkName"), Item("NetworkDuplicate"), Item("FileDeleteNetwork"), kSeparator,
+    Item("ModemNew"), Item("ModemAdd"), Item("NetworkCalculateRoutes"), kSeparator,
+    Item("NetworkChangeSetting"), Item("NetworkDiff"), Item("NetworkExport"), Item("NetworkRefreshModemInfos"),
+};
+
+constexpr M kModemMenu[] = {
+    Item("ModemAddLink"), Item("ModemDeleteIncomingLinks"), kSeparator,
+    Item("ModemDuplicate"), Item("ModemName"), Item("ModemSetMaster"), Item("ModemCopyToDefaults"),
+    Item("FileSaveModem"), Item("ModemDelete"), kSeparator,
+    Item("ModemReplace"), kSeparator,
+    Item("ModemProperties"),
+};
+
+constexpr M kLinkMenu[] = {Item("LinkDelete"), Item("LinkProperties"), Item("LinkReverse")};
+
+constexpr M kToolsMenu[] = {
+    HiddenItem("ActionOpenNetworkTestForm"), kSeparator,
+    Item("ModemPing"), Item("TestLocalStatus"), Item("TestPingAll"), kSeparator,
+    Item("ToolsFrequencyChange"), Item("ToolsCheckIDUniqueness"), Item("ToolsStartWyxfed"),
+};
+
+constexpr M kHelpMenu[] = {Item("About1"), Item("HelpDisableProtector")};
+
+constexpr TMenuDef kMainMenu[] = {
+    {"MenuFile", "&File", kFileMenu},
+    {"MenuEdit", "&Edit", kEditMenu},
+    {"MenuNetwork", "&Network", kNetworkMenu},
+    {"MenuModem", "&Modem", kModemMenu},
+    {"MenuLink", "&Link", kLinkMenu},
+    {"MenuTools", "Tools", kToolsMenu},
+    {"MenuHelp", "&Help", kHelpMenu},
+};
+
+constexpr M kPopupMenu[] = {
+    Item("ModemAddLink"), Item("LinkDelete"), Item("ModemDeleteIncomingLinks"), Item("LinkReverse"), kSeparator,
+    Item("ModemPing"), Item("NetworkRefreshModemInfos"), kSeparator,
+    Item("ModemDelete"), Item("ModemName"), Item("ModemSetMaster"), Item("ModemDuplicate"), Item("ModemProperties"),
+    Item("ModemCopyToDefaults"), Item("ModemReplace"), kSeparator,
+    Item("ModemNew"), Item("ModemAdd"), Item("FileSaveModem"),
+};
+
+constexpr const char* kToolBar[] = {
+    "FileOpen", "FileSaveSystem", "", "SystemMonitoringSettings", "", "Connect", "ModemDetect", "",
+    "NetworkCalculateRoutes",
+};
+
 }  // namespace
+
+std::span<const TMenuDef> SetupMainMenuDefs() { return kMainMenu; }
+std::span<const TMenuItemDef> SetupPopupMenuDefs() { return kPopupMenu; }
+std::span<const char* const> SetupToolBarDefs() { return kToolBar; }
 
 std::span<const TCommandDef> SetupCommandDefs() { return kCommands; }
 

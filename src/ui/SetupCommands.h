@@ -23,6 +23,8 @@ enum class TCommandRule {
     LinkDelete,              // a link is active
     NetworkCalculateRoutes,  // the active network has a modem
     NetworkChangeSetting,
+    EditCopy,                // the focused control can copy
+    EditPaste,               // the focused control can paste
 };
 
 struct TCommandDef {
@@ -40,5 +42,30 @@ struct TCommandDef {
 // Every command of the main window, in the order of its action list.
 std::span<const TCommandDef> SetupCommandDefs();
 const TCommandDef* FindCommandDef(const char* name);
+
+// One line of a menu. Kind Action names an action (a command, or an action of the window's
+// form such as "Exit1"); a Caption replaces the action's caption on this item only, and Hidden
+// hides this item only. Kind Submenu opens a submenu named Name with the Caption, which ends at
+// the matching EndSubmenu.
+struct TMenuItemDef {
+    enum TKind { Action, Separator, Submenu, EndSubmenu };
+    TKind Kind;
+    const char* Name = nullptr;
+    const char* Caption = nullptr;
+    bool Hidden = false;
+};
+
+struct TMenuDef {
+    const char* Name;
+    const char* Caption;
+    std::span<const TMenuItemDef> Items;
+};
+
+// The main menu, in order.
+std::span<const TMenuDef> SetupMainMenuDefs();
+// The context menu of the main window, in order.
+std::span<const TMenuItemDef> SetupPopupMenuDefs();
+// The tool bar: action names, an empty text for a separator.
+std::span<const char* const> SetupToolBarDefs();
 
 }  // namespace wyx

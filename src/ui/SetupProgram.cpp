@@ -10,8 +10,12 @@
 
 #include "foundation/Dialogs.h"
 #include "foundation/GuiThread.h"
+#include "foundation/Paths.h"
+#include "foundation/Processes.h"
 #include "model/MProgress.h"
+#include "model/MSystem.h"
 #include "ui/FormSetupMain.h"
+#include "ui/SettingsForm.h"
 #include "ui_common/FormProgress.h"
 #include "ui_common/QtGuiThread.h"
 #include "ui_common/QtText.h"
@@ -45,6 +49,13 @@ std::string SystemFileArgument(const std::vector<std::string>& arguments)
     return {};
 }
 
+bool StartMonitorProgram(const std::string& systemFile, const std::string& programPath)
+{
+    const std::string folder = GetExeDirectory();
+    const std::string program = programPath.empty() ? folder + "wyxmon" : programPath;
+    return StartProgram(program, {systemFile}, folder);
+}
+
 TSetupProgram::TSetupProgram(const std::vector<std::string>& arguments)
 {
     qApp->setProperty("ApplicationTitle", QString::fromLatin1(TSetupMainForm::kApplicationTitle));
@@ -55,6 +66,31 @@ TSetupProgram::TSetupProgram(const std::vector<std::string>& arguments)
     progressForm_ = std::make_unique<TProgressForm>();
     progressForm_->SetMainWindow(mainForm_.get());
     progressScope_ = std::make_unique<TScopedProgressWindow>(progressForm_.get());
+
+    TSetupMainForm* form = mainForm_.get();
+    preferences_ = std::make_unique<TPreferences>(arguments, form);
+    TPreferences* preferences = preferences_.get();
+    preferences->CurrentSystemFileName = [form] {
+        TMSystem* system = form->GetCurrentSystem();
+        return system ? system->GetFileName() : std::string();
+    };
+    // The main window reads what it needs of the preferences whenever they change.
+    preferences->Changed = [form, preferences] {
+        form->Preferences.ServiceMode = preferences->GetServiceMode();
+        form->Preferences.AutoloadSystemFile = preferences->Values.AutoloadSystemFile;
+        form->Preferences.SystemFilename = preferences->Values.SystemFilename;
+        form->Preferences.WorkingDir = preferences->GetWorkingDir();
+    };
+    preferences->Changed();
+    form->SavePreferences = [preferences] {
+        // Closing goes on; the person learns that the preferences were not kept.
+        try {
+            preferences->SaveToRegistry();
+        } catch (const std::exception& e) {
+            ShowErrorBox(e.what());
+        }
+    };
+    form->PreferencesForm = preferences;
 }
 
 TSetupProgram::~TSetupProgram()
@@ -63,6 +99,9 @@ TSetupProgram::~TSetupProgram()
     gui_->Shutdown();
     progressScope_.reset();
     progressForm_.reset();
+    if (mainForm_)
+        mainForm_->SavePreferences = nullptr;
+    preferences_.reset();
     mainForm_.reset();
     guiScope_.reset();
     gui_.reset();

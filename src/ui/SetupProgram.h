@@ -8,6 +8,7 @@
 
 namespace wyx {
 
+class TPreferences;
 class TProgressForm;
 class TQtGuiThread;
 class TScopedGuiThread;
@@ -29,14 +30,21 @@ public:
 
     TSetupMainForm& MainForm() const { return *mainForm_; }
     TProgressForm& ProgressForm() const { return *progressForm_; }
+    TPreferences& Preferences() const { return *preferences_; }
 
 private:
     std::unique_ptr<TQtGuiThread> gui_;
     std::unique_ptr<TScopedGuiThread> guiScope_;
     std::unique_ptr<TSetupMainForm> mainForm_;
     std::unique_ptr<TProgressForm> progressForm_;
+    std::unique_ptr<TPreferences> preferences_;
     std::unique_ptr<TScopedProgressWindow> progressScope_;
 };
+
+// Starts the monitoring program on a system file: the file name is its one argument, whatever
+// characters it holds (no shell sees it), and the program folder its working folder. The
+// program is wyxmon of the program folder unless a path is given. True when it started.
+bool StartMonitorProgram(const std::string& systemFile, const std::string& programPath = {});
 
 // The entry function: application, program, message loop. Anything a handler lets escape is
 // shown and the loop goes on.

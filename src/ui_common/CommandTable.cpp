@@ -65,8 +65,9 @@ bool TCommandTable::Execute(const std::string& name)
         DebugLog("Command " + name + " refused: a nested event loop runs");
         return false;
     }
-    UpdateAction(it->second.Action);
-    if (!it->second.Action->isEnabled())
+    const bool allowed = Evaluate(it->first, it->second);
+    it->second.Action->setEnabled(allowed);
+    if (!allowed)
         return false;
     // The handler may change the table's map only by adding; the entry stays valid.
     const TCommand command = it->second;
@@ -94,6 +95,24 @@ void TCommandTable::Run(const std::string& name, const TCommand& command)
     }
 }
 
+bool TCommandTable::Evaluate(const std::string& name, const TCommand& command) const
+{
+    if (!command.Enabled)
+        return true;
+    try {
+        return command.Enabled();
+    } catch (const std::exception& e) {
+        DebugLog("Enabling rule of " + name + " raised: " + e.what());
+        return false;
+    }
+}
+
+bool TCommandTable::Allows(const std::string& name) const
+{
+    auto it = commands_.find(name);
+    return it != commands_.end() && Evaluate(it->first, it->second);
+}
+
 void TCommandTable::UpdateAction(QAction* action)
 {
     if (!action)
@@ -101,15 +120,7 @@ void TCommandTable::UpdateAction(QAction* action)
     auto it = commands_.find(FromQString(action->objectName()));
     if (it == commands_.end())
         return;
-    const TRule& rule = it->second.Enabled;
-    bool enabled = true;
-    try {
-        enabled = !rule || rule();
-    } catch (const std::exception& e) {
-        DebugLog("Enabling rule of " + it->first + " raised: " + e.what());
-        enabled = false;
-    }
-    action->setEnabled(enabled);
+    action->setEnabled(Evaluate(it->first, it->second));
 }
 
 void TCommandTable::UpdateActions()

@@ -45,6 +45,10 @@ public:
     // does (a progress wait, a worker wait) is refused. True when the handler ran.
     bool Execute(const std::string& name);
 
+    // What the command's rule says now, whatever its action shows (an invisible action always
+    // shows disabled). False for an unknown name.
+    bool Allows(const std::string& name) const;
+
     // Sets the enabled state of every action (or of one) from its rule.
     void UpdateActions();
     void UpdateAction(QAction* action);
@@ -73,6 +77,7 @@ private:
         TRule Enabled;
     };
     void Triggered(const std::string& name);
+    bool Evaluate(const std::string& name, const TCommand& command) const;
     void Run(const std::string& name, const TCommand& command);
 
     std::map<std::string, TCommand> commands_;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -119,11 +120,13 @@ int TQtUserDialogs::MessageDlg(const TMessageBox& box)
 }
 
 bool TQtUserDialogs::ShowInputQuery(const std::string& caption, const std::string& prompt,
-                                    std::string& value)
+                                    std::string& value, bool secret)
 {
     QInputDialog dlg(Owner());
     dlg.setObjectName(QStringLiteral("InputQuery"));
     dlg.setInputMode(QInputDialog::TextInput);
+    if (secret)
+        dlg.setTextEchoMode(QLineEdit::Password);
     dlg.setWindowTitle(ToQString(caption));
     dlg.setLabelText(ToQString(prompt));
     dlg.setTextValue(ToQString(value));
@@ -140,7 +143,18 @@ bool TQtUserDialogs::InputQuery(const std::string& caption, const std::string& p
 {
     bool ok = false;
     std::string entered = value;
-    RunInGui([&] { ok = ShowInputQuery(caption, prompt, entered); });
+    RunInGui([&] { ok = ShowInputQuery(caption, prompt, entered, false); });
+    if (ok)
+        value = std::move(entered);
+    return ok;
+}
+
+bool TQtUserDialogs::PasswordQuery(const std::string& caption, const std::string& prompt,
+                                   std::string& value)
+{
+    bool ok = false;
+    std::string entered = value;
+    RunInGui([&] { ok = ShowInputQuery(caption, prompt, entered, true); });
     if (ok)
         value = std::move(entered);
     return ok;

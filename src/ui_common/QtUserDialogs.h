@@ -23,13 +23,15 @@ public:
     int MessageDlg(const TMessageBox& box) override;
     bool InputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
+    bool PasswordQuery(const std::string& caption, const std::string& prompt,
+                       std::string& value) override;
     int CustomButtonDlg(const std::string& caption, const std::string& text,
                         const std::string& customCaption) override;
 
 private:
     QWidget* Owner() const;
     int ShowMessageBox(const TMessageBox& box);
-    bool ShowInputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+    bool ShowInputQuery(const std::string& caption, const std::string& prompt, std::string& value, bool secret);
 
     QPointer<QWidget> mainWindow_;
     // Created on first use and reused by every caller, as the program's one instance.

@@ -6,13 +6,16 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "../filter/TestSupport.h"
 #include "Screenshots.h"
 #include "UiTestSupport.h"
+#include "foundation/Paths.h"
 #include "foundation/ScriptedDialogs.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
@@ -152,4 +155,30 @@ TEST_F(StartupFile, AMissingFileIsReportedAndAMissingAutoloadIsNot)
     ASSERT_TRUE(WaitUntil([&] { return form().windowTitle().contains("ZORVA WYX PC Setup"); }));
     EXPECT_EQ(dialogs_.Count(), 0u);
     EXPECT_EQ(form().GetSystem()->GetNetworkCount(), 0u);
+}
+
+TEST(MonitorProgram, TheSystemFileNameIsOneArgumentWhateverItHolds)
+{
+    App();
+    TempFolder dir;
+    const std::string script = dir.File("fake_wyxmon");
+    const std::string record = dir.File("arguments.txt");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$(pwd)/\" > '" << record << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string file = dir.File("plant \"north\"; touch pwned $(id).wqxd");
+    ASSERT_TRUE(StartMonitorProgram(file, script));
+    ASSERT_TRUE(WaitUntil([&] {
+        std::ifstream in(record);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::count(text.begin(), text.end(), '\n') >= 3;
+    }, 10000));
+    std::ifstream in(record);
+    std::string count, argument, folder;
+    std::getline(in, count);
+    std::getline(in, argument);
+    std::getline(in, folder);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(argument, file);
+    EXPECT_EQ(std::filesystem::weakly_canonical(folder), std::filesystem::weakly_canonical(GetExeDirectory()));
+    EXPECT_FALSE(std::filesystem::exists(GetExeDirectory() + "pwned"));
 }

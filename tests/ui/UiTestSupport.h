@@ -8,12 +8,46 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 namespace wyx::test {
 
+// A config folder of this test process alone, removed at its end, so that no test reads or
+// writes the preferences of the person running it.
+class TTestConfigHome {
+public:
+    TTestConfigHome()
+    {
+        char pattern[] = "/tmp/wyx_ui_config_XXXXXX";
+        if (const char* made = ::mkdtemp(pattern)) {
+            path_ = made;
+            ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+        }
+    }
+    ~TTestConfigHome()
+    {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline const TTestConfigHome& TestConfigHome()
+{
+    static TTestConfigHome home;
+    return home;
+}
+
 inline QApplication& App()
 {
+    TestConfigHome();
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
