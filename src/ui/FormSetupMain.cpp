@@ -346,8 +346,9 @@ void TSetupMainForm::AttachSystemViews(TMSystem* system)
 {
     ui->MToDoView1->SetSystem(system);
     ui->MTreeSystemView1->SetSystem(system);
-    if (!system)
-        ui->MMonitoringSystemView1->SetSubject({});
+    ui->MMonitoringSystemView1->SetSystem(system);
+    if (system)
+        ui->MMonitoringSystemView1->RefreshView();
 }
 
 }  // namespace wyx
