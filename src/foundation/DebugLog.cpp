@@ -2,7 +2,10 @@
 
 #include "foundation/DebugLog.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace wyx {
@@ -59,6 +62,35 @@ void DebugLog(std::string_view message)
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+namespace {
+
+// -1 until the environment was read, then 0 or 1.
+std::atomic<int>& TrafficDebugState()
+{
+    static std::atomic<int> state{-1};
+    return state;
+}
+
+}  // namespace
+
+bool TrafficDebugEnabled()
+{
+    int state = TrafficDebugState().load(std::memory_order_relaxed);
+    if (state < 0) {
+        const char* text = std::getenv("WYX_DEBUG");
+        state = text && *text && std::strcmp(text, "0") != 0 ? 1 : 0;
+        int expected = -1;
+        TrafficDebugState().compare_exchange_strong(expected, state, std::memory_order_relaxed);
+        state = TrafficDebugState().load(std::memory_order_relaxed);
+    }
+    return state == 1;
+}
+
+void SetTrafficDebug(bool on)
+{
+    TrafficDebugState().store(on ? 1 : 0, std::memory_order_relaxed);
 }
 
 bool TDebugLogLimit::Allow(Clock::time_point now, uint64_t& heldBack)

@@ -21,6 +21,13 @@ std::string FormatElapsedTimeText(TDateTime now, TDateTime previous);
 // Writes ElapsedTimeText(), a blank and message as one line to standard error.
 void DebugLog(std::string_view message);
 
+// Debug lines of routine traffic (every connection, request and answer of the comm module) are
+// off unless asked for, so that a program left running does not fill its standard error: the
+// environment variable WYX_DEBUG set to anything but "" or "0" turns them on, and so does
+// SetTrafficDebug(true). The test is one atomic load.
+bool TrafficDebugEnabled();
+void SetTrafficDebug(bool on);
+
 // Keeps a noisy debug line from flooding standard error: at most burst lines are let through in
 // each period; the lines held back are counted, and the count is handed to the next line let
 // through. Safe to share between threads. Ask before building the line, so that a line held back

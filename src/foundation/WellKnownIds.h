@@ -20,7 +20,15 @@ constexpr WyxId kIdListEnd = 0x0FFF;              // 0.4095: the last VALUE of t
 constexpr WyxId kIdVoltage = 0x1021;      // 1.33: supply voltage
 constexpr WyxId kIdRssi = 0x1037;         // 1.55: RSSI record; also the answer to kIdSetAnswer
 constexpr WyxId kIdAlarmBits = 0x1039;    // 1.57: alarm bits, the third diagnostics value
-constexpr WyxId kIdRadioStatus = 0x108A;  // 1.138: radio status, eight bytes
+constexpr WyxId kIdRadioStatus = 0x108A;  // 1.138: radio status, eight bytes; polled by the
+                                          // monitoring program as its combined diagnostics text
+                                          // of name=value pairs
+
+// The single diagnostics values the monitoring program splits the combined one into.
+constexpr WyxId kIdLocalNoise = 0x1070;   // 1.112
+constexpr WyxId kIdLocalSnr = 0x2FFA;     // 2.4090
+constexpr WyxId kIdTemperature = 0x1053;  // 1.83
+constexpr WyxId kIdTxPower = 0x1089;      // 1.137
 
 // Voltages in tenths of a volt, shown and compared in volts.
 constexpr WyxId kIdInputVoltage = 0x1050;   // 1.80

@@ -21,7 +21,8 @@ bool IsCompatibleWithVq(const std::string& model)
 
 TWYXOperations::TWYXOperations(TWYXCommModule* comm) : comm_(comm)
 {
-    DebugLog("TWYXOperations(p_comm)");
+    if (TrafficDebugEnabled())
+        DebugLog("TWYXOperations(p_comm)");
     if (comm_)
         kept_ = *comm_;
     Init();
@@ -29,7 +30,8 @@ TWYXOperations::TWYXOperations(TWYXCommModule* comm) : comm_(comm)
 
 TWYXOperations::TWYXOperations(TWYXCommModule* comm, const TWYXConnection* connection) : comm_(comm)
 {
-    DebugLog("TWYXOperations(p_comm, p_conn)");
+    if (TrafficDebugEnabled())
+        DebugLog("TWYXOperations(p_comm, p_conn)");
     if (comm_) {
         kept_ = *comm_;
         if (connection && connection->ConnectionMode == cmOwn)
@@ -40,7 +42,8 @@ TWYXOperations::TWYXOperations(TWYXCommModule* comm, const TWYXConnection* conne
 
 void TWYXOperations::Init()
 {
-    DebugLog("TWYXOperations::Init()");
+    if (TrafficDebugEnabled())
+        DebugLog("TWYXOperations::Init()");
     if (!comm_)
         throw Exception("NULL CommModule given to TWYXOperations()");
     try {
@@ -58,7 +61,8 @@ void TWYXOperations::Init()
 
 TWYXOperations::~TWYXOperations()
 {
-    DebugLog("~TWYXOperations()");
+    if (TrafficDebugEnabled())
+        DebugLog("~TWYXOperations()");
     try {
         comm_->Close();
     } catch (const std::exception& e) {

@@ -93,7 +93,8 @@ bool TWYXCommModule::Open(TdCommCommandMode mode)
 
 bool TWYXCommModule::Open(TdCommCommandMode mode, TWYXProgressTracker& progress, bool prepare)
 {
-    DebugLog("TWYXCommModule::Open()");
+    if (TrafficDebugEnabled())
+        DebugLog("TWYXCommModule::Open()");
     Log("TWYXCommModule::Open(TdCommCommandMode, TWYXProgressTracker&, bool)");
     for (int i = 0; i < 20 && IsConnected(); ++i) {
         Close();
@@ -152,7 +153,8 @@ void TWYXCommModule::ConnectClient()
 
 void TWYXCommModule::Close()
 {
-    DebugLog("TWYXCommModule::Close()");
+    if (TrafficDebugEnabled())
+        DebugLog("TWYXCommModule::Close()");
     Log("Disconnecting IP Port");
     std::string rest;
     // Bounded, so that a peer that keeps sending cannot hold the close.
@@ -301,14 +303,16 @@ std::string TextLineForLog(const std::string& line, bool keyAnswer)
 
 std::string TWYXCommModule::ReadTextLine(bool keyAnswer)
 {
-    DebugLog("TWYXCommModule::ReadTextLine start - time");
+    if (TrafficDebugEnabled())
+        DebugLog("TWYXCommModule::ReadTextLine start - time");
     std::string line;
     try {
         line = Client->ReadLn();
     } catch (const Exception&) {
         line.clear();
     }
-    DebugLog("TWYXCommModule::ReadTextLine stop - time");
+    if (TrafficDebugEnabled())
+        DebugLog("TWYXCommModule::ReadTextLine stop - time");
     line = Trim(line);
     Log("Received text: " + TextLineForLog(line, keyAnswer));
     return line;
@@ -376,7 +380,8 @@ void TWYXCommModule::Log(const std::string& text, int kind)
     default: body = text; break;
     }
     TrafficLog.push_back(TimeText() + " " + body);
-    DebugLog(body);
+    if (TrafficDebugEnabled())
+        DebugLog(body);
     while (TrafficLog.size() > MaxLogLines)
         TrafficLog.pop_front();
 }
