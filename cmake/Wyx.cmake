@@ -13,7 +13,7 @@ endif()
 # ThreadSanitizer: a separate build of the threaded tests and the programs they start. Only the
 # test programs of the folders listed here are registered there (the target wyx_tsan_tests builds
 # them); a new threaded test folder joins by adding its name to the list.
-set(WYX_TSAN_TESTS platform protocol serialserver model files monitoring simulator wyxserial commclient)
+set(WYX_TSAN_TESTS platform protocol serialserver model files monitoring monitor simulator wyxserial wyxmon commclient)
 if(WYX_TSAN)
   if(WYX_SANITIZE OR WYX_FUZZ)
     message(FATAL_ERROR "WYX_TSAN cannot be combined with WYX_SANITIZE or WYX_FUZZ")

@@ -1,0 +1,111 @@
+#pragma once
+// The main window of wyxmon: the alarm panel above eight pages (link map, trend graphs, log,
+// status, alarms, triggers, actions, comm log), the File and Monitoring menus and the timer that
+// drives the monitor. The window only shows the monitor (TMMonitor) and passes the person's
+// commands on; the monitor does the work.
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+namespace wyx {
+
+class IMClock;
+class TMMemo;
+class TMMonitor;
+class TMonitorActionHost;
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* kApplicationTitle = "ZORVA WYX PC Monitoring";
+    static constexpr const char* kOpenFilter = "Zorva WYX PC files|*.wqx;*.wqxd";
+
+    // tickMs: the timer's interval (2000 ms unless a test asks for less).
+    explicit TFormMain(IMClock& clock, int tickMs = 2000, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    TMMonitor& Monitor() { return *monitor_; }
+
+    // The command-line text: the program's parameters joined with ",". Read at the first show.
+    std::string CommandLineText;
+    // Runs the open dialog: filter, filter index and initial folder in, the chosen file out;
+    // false when the person cancels. Tests replace it.
+    std::function<bool(std::string& fileName, const std::string& filter, const std::string& initialDir)> ExecuteOpenDialog;
+
+    void LoadSystemFile(const std::string& fileName);
+    void SetMonitoring(bool on);
+    void SetAlarmPanel(bool alarm);
+    void RefreshStatusGrid();
+    void UpdateCaption();
+    // One timer step (also what a test calls instead of waiting for the timer).
+    void Timer1Timer();
+    // Stops monitoring, processes what the polling threads handed over meanwhile and writes every
+    // log line (the program's end, also on SIGTERM).
+    void Shutdown();
+    // The working folder the set-up tool keeps; the program folder when it keeps none.
+    static std::string ReadWorkingDir();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildForm();
+    void FormShow();
+    void Open1Click();
+    void ComboBoxNetChange();
+    void FillNetworkSelector();
+    void SyncMemos();
+    void SyncMenus();
+    void MoveToOldAlarms();
+
+    std::unique_ptr<TMonitorActionHost> actionHost_;
+    std::unique_ptr<TMMonitor> monitor_;
+    bool firstShowDone_ = false;
+    int alarmShown_ = -1;  // the panel's state: -1 before the first
+    std::string MapNetworkID;
+
+    QPushButton* PanelAlarms = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QComboBox* ComboBoxNet = nullptr;
+    QComboBox* ComboBoxIconSize = nullptr;
+    QCheckBox* CheckBoxAdditionalInfo = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QLabel* LabelLogFileName = nullptr;
+    QTableWidget* StringGrid1 = nullptr;
+    QTableWidget* DrawGrid1 = nullptr;
+    QPlainTextEdit* MemoAlarms = nullptr;
+    QPlainTextEdit* MemoOldAlarms = nullptr;
+    QPlainTextEdit* MemoTriggers = nullptr;
+    QPlainTextEdit* MemoActions = nullptr;
+    QPlainTextEdit* MemoCommlog = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* OpenLog = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Monitoring1 = nullptr;
+    QAction* Start1 = nullptr;
+    QAction* Stop1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    // How far each memo has been shown (the memo's Total then).
+    struct TdShown {
+        const TMMemo* memo;
+        QPlainTextEdit* view;
+        size_t total;
+    };
+    std::vector<TdShown> shown_;
+};
+
+}  // namespace wyx

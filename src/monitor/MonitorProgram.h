@@ -1,0 +1,21 @@
+#pragma once
+// wyxmon as a whole: the application, the main window with its monitor, the progress window,
+// the command-line text, and a clean end on SIGTERM or SIGINT with every log line written.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wyx {
+
+class TFormMain;
+
+// The parameters after the program's name joined with ",".
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+// The timer's interval: WYXMON_TICK_MS when it holds a number from 10 to 60000, else 2000.
+int MonitorTickMs();
+
+// The entry function: returns the exit status (0).
+int RunMonitorProgram(int argc, char** argv);
+
+}  // namespace wyx

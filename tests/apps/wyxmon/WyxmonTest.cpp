@@ -1,0 +1,288 @@
+// wyxmon as a person leaves it running: started offscreen with a system file whose network is
+// simulated behind the real wyxserial, it logs every poll in the day's main log, raises the alarm
+// of a modem that goes silent and sees it come back, hands a modem's value to a program as one
+// argument, and on SIGTERM ends cleanly with every line written.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "MonitorSystem.h"
+#include "SimNetwork.h"
+#include "SimProcess.h"
+#include "SimServer.h"
+#include "foundation/WellKnownIds.h"
+#include "model/MAction.h"
+#include "model/MLogEntry.h"
+#include "model/MMonitoringSettings.h"
+#include "platform/DateTime.h"
+#include "protocol/WYXIdentifiers.h"
+#include "protocol/WYXPacket.h"
+
+namespace wyx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kProgramDir = WYX_PROGRAM_DIR;
+
+std::string Slurp(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Lines without their CR LF; a last line without CR LF is returned with a "!" in front.
+std::vector<std::string> FileLines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    const std::string text = Slurp(file);
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back("!" + text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds timeout = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+// "yyyymmdd hh:mm:ss:zzz"
+bool IsStamp(const std::string& text)
+{
+    const std::string form = "99999999 99:99:99:999";
+    if (text.size() != form.size())
+        return false;
+    for (size_t i = 0; i < form.size(); ++i)
+        if (form[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != form[i])
+            return false;
+    return true;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    for (int i = 0; i < 9; ++i)
+        fields.push_back(GetTextField(line, '\t', i));
+    return fields;
+}
+
+class Wyxmon : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kProgramDir + "/wyxmon") || !fs::exists(kProgramDir + "/wyxserial"))
+            GTEST_SKIP() << "wyxmon or wyxserial is not built";
+        ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(kProgramDir + "/ZorvaWYX.ID"));
+        std::string pattern = (fs::temp_directory_path() / "wyxmon-e2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        temp_ = pattern;
+        fs::create_directory(temp_ / "logs");
+        fs::create_directory(temp_ / "config");
+        net_.SetValue(5, kIdModemName, "North 5");
+        net_.SetValue(7, kIdModemName, "North 7; touch " + (temp_ / "pwned").string());
+        net_.SetValue(12, kIdModemName, "North 12");
+        server_ = std::make_unique<sim::TSimServer>(
+            kProgramDir + "/wyxserial", std::vector<sim::TSimServedPort>{{"COM1", net_.SlavePath(), true}},
+            "Timeout=800\r\n");
+        port_ = "127.0.0.1:" + std::to_string(server_->RawPort("COM1"));
+    }
+    void TearDown() override
+    {
+        process_.reset();
+        server_.reset();
+        std::error_code ec;
+        if (!temp_.empty())
+            fs::remove_all(temp_, ec);
+    }
+
+    TMPollItem Item(const std::string& modem, WyxId id)
+    {
+        TMPollItem item;
+        item.NetworkID = "11";
+        item.NetworkName = "North";
+        item.MasterPort = port_;
+        item.TargetID = modem;
+        item.WYXID = id;
+        item.Timeout = 800;
+        item.RetryCount = 1;
+        item.DirectIP = 1;
+        return item;
+    }
+    std::string LogFile(const TMMonitoringSettings& s, int kind) { return s.GetLogFileName(kind, Now()); }
+
+    fs::path temp_;
+    sim::TSimNetwork net_;
+    std::unique_ptr<sim::TSimServer> server_;
+    std::unique_ptr<sim::TSimProcess> process_;
+    std::string port_;
+};
+
+TEST_F(Wyxmon, LogsAlarmsRunsActionsFollowsASilentModemAndEndsCleanlyOnSigterm)
+{
+    TMMonitoringSettings s;
+    s.LogDir = (temp_ / "logs").string() + "/";
+    s.MsgDelay = 0;
+    s.CycleDelay = 1;
+    s.RetryCount = 1;
+    s.AddPollItem(Item("A5", kIdModemName));
+    s.AddPollItem(Item("A7", kIdModemAddress));  // not stored in the modem: an ERROR answer
+    s.AddPollItem(Item("A7", kIdModemName));
+    s.AddPollItem(Item("A12", kIdModemName));
+    TMTrigger silent;
+    silent.Name = "Silent";
+    silent.TargetID = "A12";
+    silent.Condition = tcNotResponding;
+    silent.IsAlarm = 1;
+    s.AddTrigger(silent);
+    TMTrigger back;
+    back.Name = "Back";
+    back.TargetID = "A12";
+    back.Condition = tcLinkOk;
+    back.IsAlarm = 0;
+    s.AddTrigger(back);
+    TMTrigger answered;
+    answered.Name = "Answered";
+    answered.TargetID = "A7";
+    answered.Condition = tcLinkOk;
+    answered.IsAlarm = 0;
+    s.AddTrigger(answered);
+    // The action's program writes the number of its arguments and each argument on a line.
+    const fs::path script = temp_ / "record.sh";
+    const fs::path recorded = temp_ / "args.txt";
+    std::ofstream(script) << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } >> '"
+                          << recorded.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    auto shell = std::make_unique<TMShellAction>();
+    shell->SetName("Record");
+    shell->SetCommand(script.string());
+    shell->SetParameters("$WyxValue$");
+    s.AddMapItem(s.TriggerList.back().GetObjectId(), s.AddAction(std::move(shell))->GetObjectId());
+
+    TMonNetwork north{"N1", "North", "11", "A5", "", port_, 1,
+                      {{"A5", "Five", 5, 10, 10}, {"A7", "Seven", 7, 50, 10}, {"A12", "Twelve", 12, 90, 10}},
+                      {{"A5", "A7"}, {"A7", "A12"}}};
+    const std::string file = WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, {north});
+    sim::TSimModemConfig quiet;
+    quiet.silent = true;
+    net_.Configure(12, quiet);
+
+    process_ = std::make_unique<sim::TSimProcess>(
+        kProgramDir + "/wyxmon", std::vector<std::string>{file},
+        std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "WYXMON_TICK_MS=100",
+                                 "XDG_CONFIG_HOME=" + (temp_ / "config").string()},
+        0ms);
+
+    const std::string mainLog = LogFile(s, lkMain);
+    const std::string alarmLog = LogFile(s, lkAlarm);
+    const std::string triggerLog = LogFile(s, lkTrigger);
+    const std::string actionLog = LogFile(s, lkAction);
+    // The silent modem raises its alarm; the value with blanks and a semicolon reaches the
+    // program as one argument, and no shell ever ran it.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(alarmLog) && fs::exists(recorded); }))
+        << Slurp(mainLog);
+    std::vector<std::string> alarm = FileLines(alarmLog);
+    ASSERT_FALSE(alarm.empty());
+    EXPECT_EQ(GetTextField(alarm[0], '\t', 1), "North");
+    EXPECT_EQ(GetTextField(alarm[0], '\t', 2), "12");
+    EXPECT_EQ(GetTextField(alarm[0], '\t', 3), "Twelve");
+    EXPECT_EQ(GetTextField(alarm[0], '\t', 7), "not responding");
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string text = Slurp(recorded);
+        return std::count(text.begin(), text.end(), '\n') >= 2;
+    }));
+    std::ifstream in(recorded);
+    std::string count, value;
+    std::getline(in, count);
+    std::getline(in, value);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(value, "North 7; touch " + (temp_ / "pwned").string());
+    EXPECT_FALSE(fs::exists(temp_ / "pwned"));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(actionLog); }));
+
+    // The modem answers again: its recovery fires the trigger that waits for it.
+    net_.Configure(12, sim::TSimModemConfig());
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const std::string& line : FileLines(triggerLog))
+            if (line.find("Back: ") != std::string::npos)
+                return true;
+        return false;
+    })) << Slurp(triggerLog);
+
+    ASSERT_EQ(process_->Stop(SIGTERM, 20s), 0);
+
+    // Every line whole, nine fields, the exact forms; every request followed by its answer.
+    const std::vector<std::string> lines = FileLines(mainLog);
+    ASSERT_GT(lines.size(), 8u);
+    const std::string getval = TWYXIdentifiers::CommandToText(kWyxCmdGetVal);
+    const std::string valueText = TWYXIdentifiers::CommandToText(kWyxCmdValue);
+    const std::string errorText = TWYXIdentifiers::CommandToText(kWyxCmdError);
+    bool sawFive = false, sawError = false, sawSilence = false, sawRecovery = false;
+    int open = 0;
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        ASSERT_NE(line[0], '!') << "a line without its line end";
+        const std::vector<std::string> f = Fields(line);
+        EXPECT_TRUE(IsStamp(f[0]));
+        if (f[4].empty())
+            continue;  // a message of the poll handler, not a poll
+        EXPECT_EQ(f[1], port_);
+        EXPECT_EQ(f[2], "North");
+        if (f[5] == getval) {
+            EXPECT_EQ(open, 0);
+            open = 1;
+            EXPECT_EQ(f[8], "");
+            continue;
+        }
+        EXPECT_EQ(open, 1) << "an answer without its request";
+        open = 0;
+        if (f[4] == "Five" && f[5] == valueText) {
+            EXPECT_EQ(f, (std::vector<std::string>{f[0], port_, "North", "5", "Five", valueText, "1.769",
+                                                   TWYXIdentifiers::GetName(kIdModemName), "North 5"}));
+            sawFive = true;
+        }
+        if (f[4] == "Seven" && f[6] == "1.398" && f[5] == errorText)
+            sawError = true;
+        if (f[4] == "Twelve" && f[5] == errorText)
+            sawSilence = true;
+        if (f[4] == "Twelve" && f[5] == valueText && sawSilence)
+            sawRecovery = true;
+    }
+    EXPECT_EQ(open, 0) << "the last request's answer was written before the end";
+    EXPECT_TRUE(sawFive);
+    EXPECT_TRUE(sawError);
+    EXPECT_TRUE(sawSilence);
+    EXPECT_TRUE(sawRecovery);
+}
+
+}  // namespace
+}  // namespace wyx::test

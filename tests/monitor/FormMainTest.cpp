@@ -1,0 +1,214 @@
+// The main window of wyxmon in-process: monitoring a simulated network behind the real wyxserial
+// from the command-line system, the status grid, the alarm panel and its page; Open of a file
+// that fails leaves no network of the system before in the selector.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "MonitorSystem.h"
+#include "Screenshots.h"
+#include "SimNetwork.h"
+#include "SimServer.h"
+#include "foundation/WellKnownIds.h"
+#include "model/MMonitoringSettings.h"
+#include "monitor/FormMonitorMain.h"
+#include "monitoring/MClock.h"
+#include "monitoring/MMonitor.h"
+#include "protocol/WYXIdentifiers.h"
+#include "protocol/WYXPacket.h"
+
+namespace wyx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgramDir = WYX_PROGRAM_DIR;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "monitor_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+template <typename T>
+T* Find(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+class MonitorWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        if (!fs::exists(kProgramDir + "/wyxserial"))
+            GTEST_SKIP() << "wyxserial is not built";
+        ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(kProgramDir + "/ZorvaWYX.ID"));
+        std::string pattern = (fs::temp_directory_path() / "wyxmon-gui-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        temp_ = pattern;
+        fs::create_directory(temp_ / "logs");
+        for (int a : {5, 7, 12})
+            net_.SetValue(static_cast<uint16_t>(a), kIdModemName, "North " + std::to_string(a));
+        server_ = std::make_unique<sim::TSimServer>(
+            kProgramDir + "/wyxserial", std::vector<sim::TSimServedPort>{{"COM1", net_.SlavePath(), true}},
+            "Timeout=800\r\n");
+        port_ = "127.0.0.1:" + std::to_string(server_->RawPort("COM1"));
+    }
+    void TearDown() override
+    {
+        form_.reset();
+        server_.reset();
+        std::error_code ec;
+        if (!temp_.empty())
+            fs::remove_all(temp_, ec);
+    }
+    std::string WritePlant(const std::string& name, const std::string& netName)
+    {
+        TMMonitoringSettings s;
+        s.LogDir = (temp_ / "logs").string() + "/";
+        s.MsgDelay = 0;
+        s.CycleDelay = 1;
+        s.RetryCount = 1;
+        for (const char* modem : {"A5", "A7", "A12"}) {
+            TMPollItem item;
+            item.NetworkName = netName;
+            item.MasterPort = port_;
+            item.TargetID = modem;
+            item.WYXID = kIdModemName;
+            item.Timeout = 800;
+            item.RetryCount = 1;
+            s.AddPollItem(item);
+        }
+        TMTrigger silent;
+        silent.Name = "Silent";
+        silent.TargetID = "A12";
+        silent.Condition = tcNotResponding;
+        s.AddTrigger(silent);
+        TMonNetwork net{"N-" + netName, netName, "11", "A5", "", port_, 1,
+                        {{"A5", "Five", 5, 10, 10}, {"A7", "Seven", 7, 50, 10}, {"A12", "Twelve", 12, 90, 10}},
+                        {{"A5", "A7"}}};
+        return WriteMonitoringSystem((temp_ / name).string(), s, {net});
+    }
+    void MakeForm(const std::string& commandLine)
+    {
+        form_ = std::make_unique<TFormMain>(SystemClock(), 50);
+        form_->CommandLineText = commandLine;
+        form_->show();
+    }
+
+    fs::path temp_;
+    sim::TSimNetwork net_;
+    std::unique_ptr<sim::TSimServer> server_;
+    std::string port_;
+    std::unique_ptr<TFormMain> form_;
+};
+
+TEST_F(MonitorWindow, MonitorsTheCommandLineSystemAndRaisesTheAlarmOfASilentModem)
+{
+    sim::TSimModemConfig quiet;
+    quiet.silent = true;
+    net_.Configure(12, quiet);
+    MakeForm(WritePlant("plant.wqxd", "North"));
+    auto* start = Find<QAction>(form_.get(), "Start1");
+    auto* stop = Find<QAction>(form_.get(), "Stop1");
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_EQ(Find<QComboBox>(form_.get(), "ComboBoxNet")->currentText(), "North");
+    EXPECT_TRUE(form_->windowTitle().startsWith("North - ZORVA WYX Monitoring "));
+    auto* grid = Find<QTableWidget>(form_.get(), "StringGrid1");
+    auto* panel = Find<QPushButton>(form_.get(), "PanelAlarms");
+    EXPECT_EQ(panel->text(), "NO ALARMS");
+
+    ASSERT_TRUE(WaitUntil([&] {
+        if (panel->text() != "ALARM!" || grid->rowCount() < 2)
+            return false;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 5) && grid->item(r, 5)->text() == "North 7")
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Network");
+    EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), "Value");
+    auto* pages = Find<QTabWidget>(form_.get(), "PageControl1");
+    pages->setCurrentIndex(3);
+    Screenshot(form_.get(), "monitor_main_status");
+    pages->setCurrentIndex(2);
+    Screenshot(form_.get(), "monitor_main_log");
+
+    // The panel leads to the alarms page; moving the alarms on lowers it.
+    panel->click();
+    EXPECT_EQ(pages->currentIndex(), 4);
+    auto* alarms = Find<QPlainTextEdit>(form_.get(), "MemoAlarms");
+    EXPECT_TRUE(alarms->toPlainText().contains("\tTwelve\t"));
+    Screenshot(form_.get(), "monitor_alarm_panel");
+    Find<QPushButton>(form_.get(), "ButtonMoveAlarms")->click();
+    EXPECT_EQ(panel->text(), "NO ALARMS");
+    EXPECT_TRUE(alarms->toPlainText().isEmpty());
+    EXPECT_TRUE(Find<QPlainTextEdit>(form_.get(), "MemoOldAlarms")->toPlainText().contains("\tTwelve\t"));
+
+    form_->SetMonitoring(false);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(Find<QAction>(form_.get(), "Monitoring1")->text(), "Monitoring off");
+}
+
+TEST_F(MonitorWindow, AnOpenThatFailsLeavesNoNetworkOfTheSystemBefore)
+{
+    MakeForm("");
+    auto* combo = Find<QComboBox>(form_.get(), "ComboBoxNet");
+    EXPECT_EQ(combo->count(), 0);
+    const std::string good = WritePlant("plant.wqxd", "North");
+    std::ofstream((temp_ / "broken.wqxd").string()) << "not a system file";
+    std::string next = good;
+    form_->ExecuteOpenDialog = [&](std::string& fileName, const std::string& filter, const std::string&) {
+        EXPECT_EQ(filter, "Zorva WYX PC files|*.wqx;*.wqxd");
+        fileName = next;
+        return true;
+    };
+    auto* open = Find<QAction>(form_.get(), "Open1");
+    open->trigger();
+    EXPECT_EQ(combo->count(), 1);
+    // Without a person to answer "Start Monitoring?" the answer is No.
+    EXPECT_FALSE(form_->Monitor().IsMonitoring());
+    EXPECT_TRUE(Find<QAction>(form_.get(), "Start1")->isEnabled());
+
+    next = (temp_ / "broken.wqxd").string();
+    open->trigger();
+    EXPECT_EQ(combo->count(), 0);
+    EXPECT_TRUE(open->isEnabled());
+    EXPECT_TRUE(form_->Monitor().NetworkIDs.empty());
+    EXPECT_EQ(Find<QTableWidget>(form_.get(), "StringGrid1")->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace wyx::test
