@@ -11,6 +11,7 @@ namespace wyx {
 class TMModem;
 class TMNetwork;
 class TMSystem;
+class TWYXCommModule;
 
 // Names of the main window's actions that the model runs, as their menu entries run them.
 namespace actions {
@@ -68,6 +69,17 @@ public:
     virtual TMModem* GetModem() const = 0;
 };
 
+// The modal connection dialog: edits the connection settings of one comm module in place.
+class IConnectionDialog {
+public:
+    virtual ~IConnectionDialog() = default;
+    // The module whose settings the dialog loads now and writes on OK (not owned).
+    virtual void SetConnection(TWYXCommModule* comm) = 0;
+    virtual TWYXCommModule* GetConnection() = 0;
+    // True when the dialog ended with OK (the module then holds the edited settings).
+    virtual bool ShowModal() = 0;
+};
+
 class IMainWindow {
 public:
     virtual ~IMainWindow() = default;
@@ -81,6 +93,8 @@ public:
     virtual ITerminalAddressDialog* GetTerminalAddressDialog() = 0;
     // Null when the program has no such dialog (detection then counts as cancelled).
     virtual IDetectModemDialog* GetDetectModemDialog() { return nullptr; }
+    // Null when the program has no connection dialog (editing then counts as cancelled).
+    virtual IConnectionDialog* GetConnectionDialog() { return nullptr; }
     // The modem view turns to its first page before it is shown.
     virtual void ShowModemViewFirstPage() = 0;
     // The design view makes the modem's icon the active icon.
@@ -92,7 +106,8 @@ class INetworkOperations {
 public:
     virtual ~INetworkOperations() = default;
     // Adds the modem connected to the network's port; null when cancelled or nothing was added.
-    virtual TMModem* AddModemUsingHardware(TMNetwork* network, bool ask) = 0;
+    // skipPrompt: the person has already chosen to add it (no "connect your modem" question).
+    virtual TMModem* AddModemUsingHardware(TMNetwork* network, bool skipPrompt) = 0;
     // Reads, merges and writes the modem's values; reports its own failures, raises nothing.
     virtual void SynchronizeModem(TMModem* modem) = 0;
     // Whether the modem's hardware answers on the connection the modem uses, offering the

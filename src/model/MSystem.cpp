@@ -78,6 +78,7 @@ TMSystem::~TMSystem()
 {
     SetNotifyEnabled(false);
     CheckThread->Stop();
+    ForgetHeldCheck();
     Clear();
 }
 

@@ -25,6 +25,19 @@ class TMProperty;
 // Object type of systems in object IDs.
 constexpr int kObjectTypeSystem = 2;  // otSystem
 
+// While a to-do item runs (it may open a modal dialog, whose event loop delivers the check
+// thread's queued checks), the to-do lists it was taken from stay as they are: every check that
+// comes meanwhile is held, and each system that asked runs one check when the last hold ends.
+// GUI thread only.
+class TMTodoRunHold {
+public:
+    TMTodoRunHold();
+    ~TMTodoRunHold();
+    TMTodoRunHold(const TMTodoRunHold&) = delete;
+    TMTodoRunHold& operator=(const TMTodoRunHold&) = delete;
+    static bool Active();
+};
+
 class TMSystem : public TMSubject {
 public:
     using TNetworkList = std::deque<std::unique_ptr<TMNetwork>>;
@@ -96,6 +109,9 @@ public:
     void ClearTodoList();
     // A copy of the item pointers; readers hold TodoLock while they read the items.
     std::vector<TMTodoItem*> GetTodoList() const;
+    // True when the check must wait for the end of a to-do item's run (TMTodoRunHold); the
+    // system then has its check run once when the last hold ends.
+    bool HoldCheck();
 
     // ---- the monitoring poll list ----
     // Empties the poll list and builds it from every polled ID with every network and every modem
@@ -121,6 +137,9 @@ public:
     std::unique_ptr<TMSystemThread> CheckThread;
 
 private:
+    friend class TMTodoRunHold;
+    // A system that goes is no longer waiting for a held check.
+    void ForgetHeldCheck();
     std::unique_ptr<TMSystemThread> MakeCheckThread();
     // The network's change callback: a check of this system.
     void Adopt(TMNetwork& network);

@@ -145,11 +145,16 @@ void TMToDoView::ButtonGroup1Click(int index)
     const int a = static_cast<int>(systemItems.size());
     if (index < 0 || index >= a + b)
         return;
-    // Without either lock: the item runs commands and dialogs that change the model.
-    if (index < b)
-        networkItems[index]->Execute();
-    else
-        systemItems[index - b]->Execute();
+    // Without either lock: the item runs commands and dialogs that change the model. The
+    // checks that come meanwhile (a dialog's event loop delivers them) would free the item under
+    // its feet: they wait for its end and then run once.
+    {
+        TMTodoRunHold hold;
+        if (index < b)
+            networkItems[index]->Execute();
+        else
+            systemItems[index - b]->Execute();
+    }
     if (TMSystem* current = GetCurrentSystem())
         current->RequestNetworkCheck();
 }

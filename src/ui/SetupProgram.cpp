@@ -14,6 +14,8 @@
 #include "foundation/Processes.h"
 #include "model/MProgress.h"
 #include "model/MSystem.h"
+#include "model/MServices.h"
+#include "operations/SetupOperations.h"
 #include "ui/FormSetupMain.h"
 #include "ui/SettingsForm.h"
 #include "ui_common/FormProgress.h"
@@ -61,6 +63,10 @@ TSetupProgram::TSetupProgram(const std::vector<std::string>& arguments)
     qApp->setProperty("ApplicationTitle", QString::fromLatin1(TSetupMainForm::kApplicationTitle));
     gui_ = std::make_unique<TQtGuiThread>();
     guiScope_ = std::make_unique<TScopedGuiThread>(gui_.get());
+    operations_ = std::make_unique<TSetupOperations>();
+    TMServices services = GetServices();
+    services.Operations = operations_.get();
+    operationsScope_ = std::make_unique<TScopedServices>(services);
     mainForm_ = std::make_unique<TSetupMainForm>();
     mainForm_->StartupFile = SystemFileArgument(arguments);
     progressForm_ = std::make_unique<TProgressForm>();
@@ -103,6 +109,8 @@ TSetupProgram::~TSetupProgram()
         mainForm_->SavePreferences = nullptr;
     preferences_.reset();
     mainForm_.reset();
+    operationsScope_.reset();
+    operations_.reset();
     guiScope_.reset();
     gui_.reset();
 }

@@ -13,6 +13,8 @@ class TProgressForm;
 class TQtGuiThread;
 class TScopedGuiThread;
 class TScopedProgressWindow;
+class TScopedServices;
+class TSetupOperations;
 class TSetupMainForm;
 
 // The system file named on the command line: the first argument after the program's name that
@@ -35,6 +37,10 @@ public:
 private:
     std::unique_ptr<TQtGuiThread> gui_;
     std::unique_ptr<TScopedGuiThread> guiScope_;
+    // The network operations the model reaches through its services; installed before the main
+    // window, which adds itself to the same services.
+    std::unique_ptr<TSetupOperations> operations_;
+    std::unique_ptr<TScopedServices> operationsScope_;
     std::unique_ptr<TSetupMainForm> mainForm_;
     std::unique_ptr<TProgressForm> progressForm_;
     std::unique_ptr<TPreferences> preferences_;

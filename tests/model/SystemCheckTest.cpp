@@ -147,6 +147,52 @@ TEST_F(SystemCheckTest, ABurstOfChangesDuringACheckGivesExactlyOneMore)
     EXPECT_EQ(updates, 2);
 }
 
+TEST_F(SystemCheckTest, ChecksWaitWhileAToDoItemRunsAndRunOnceAfterwards)
+{
+    TMSystem system;
+    TMNetwork* network = system.AddNetwork();
+    CountingFrame view;
+    network->Attach(&view);
+    system.CheckNetworks();
+    std::vector<TMTodoItem*> before;
+    {
+        std::scoped_lock lock(network->GetTopology()->TodoLock);
+        before = network->GetTopology()->GetTodoList();
+    }
+    ASSERT_EQ(before.size(), 2u);
+    const int updates = view.updates;
+    {
+        // The item runs a modal dialog: its event loop delivers the check thread's checks, and
+        // a change of the model checks at once.
+        TMTodoRunHold hold;
+        network->SetName("North");
+        EXPECT_EQ(gui.WaitAndProcess(500), 1);
+        system.SetModified(true);
+        {
+            TMTodoRunHold nested;
+        }
+        std::scoped_lock lock(network->GetTopology()->TodoLock);
+        EXPECT_EQ(network->GetTopology()->GetTodoList(), before);  // the running item is alive
+        EXPECT_EQ(view.updates, updates);
+    }
+    // One check when the item has ended.
+    EXPECT_EQ(view.updates, updates + 1);
+    EXPECT_EQ(NetworkTodoCount(*network), 1u);
+    EXPECT_EQ(gui.WaitAndProcess(300), 0);
+}
+
+TEST_F(SystemCheckTest, ASystemThatGoesWhileItsCheckIsHeldIsForgotten)
+{
+    auto system = std::make_unique<TMSystem>();
+    system->AddNetwork();
+    {
+        TMTodoRunHold hold;
+        system->CheckNetworks();
+        system.reset();
+    }
+    SUCCEED();
+}
+
 TEST_F(SystemCheckTest, DestroyingTheSystemWhileACheckIsPending)
 {
     auto system = std::make_unique<TMSystem>();

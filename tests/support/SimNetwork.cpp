@@ -48,7 +48,74 @@ TSimRequest RequestFrom(TWYXPacket& packet)
     return r;
 }
 
+constexpr uint16_t kIdSaveSettings = 0x1C00;
+constexpr uint16_t kIdInitRadio = 0x1C11;
+constexpr uint16_t kIdResetModem = 0x1C12;
+constexpr uint16_t kIdRadioKey = 0x11AA;
+constexpr uint16_t kIdAuxKey = 0x11AB;
+constexpr uint16_t kIdKeyChecksum = 0x11AD;
+constexpr uint16_t kIdProgrammingMode = 0x130F;
+constexpr size_t kIdsPerList = 100;
+
+bool IsYes(const std::string& bytes)
+{
+    return !bytes.empty() && bytes.find_first_not_of('\0') != std::string::npos;
+}
+
+// "5.1.1.0" as four numbers; missing or unreadable parts count as 0.
+std::vector<long> VersionParts(const std::string& text)
+{
+    std::vector<long> parts;
+    size_t start = 0;
+    while (parts.size() < 4) {
+        const size_t dot = text.find('.', start);
+        parts.push_back(std::strtol(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start).c_str(),
+                                    nullptr, 10));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    parts.resize(4, 0);
+    return parts;
+}
+
 }  // namespace
+
+bool SimProfileByName(const std::string& name, TSimProfile& profile)
+{
+    profile = TSimProfile();
+    if (name == "m4q") {
+        profile.programmingMode = 0;
+    } else if (name == "m4q-prog") {
+        profile.programmingMode = 1;
+    } else if (name == "vq") {
+        profile.model = "ZORVAMAX VQ";
+        profile.firmware = "5.2.0.0";
+    } else if (name == "vq-old") {
+        profile.model = "ZORVAMAX VQ";
+        profile.firmware = "5.1.1.0";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+uint16_t SimSerialNumberId(const std::string& model, const std::string& firmware)
+{
+    if (model.rfind("ZORVAMAX VQ", 0) != 0)
+        return kIdSerialNumber;
+    return VersionParts(firmware) <= std::vector<long>{5, 1, 1, 0} ? kIdVqSerialNumber : kIdSerialNumber;
+}
+
+std::string SimKeyChecksum(const std::string& radioKey, const std::string& auxKey)
+{
+    uint32_t h = 2166136261u;
+    for (const char c : radioKey + '|' + auxKey)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(h));
+    return text;
+}
 
 std::string SimUInt8(uint8_t v)
 {
@@ -228,6 +295,67 @@ std::optional<std::string> TSimNetwork::GetValue(uint16_t address, uint16_t id) 
     return value->second;
 }
 
+void TSimNetwork::ApplyProfile(uint16_t address, const TSimProfile& profile)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    TSimModem& modem = ModemAt(address);
+    auto& v = modem.values;
+    v[kIdModel] = profile.model;
+    v[kIdFirmware] = profile.firmware;
+    v[SimSerialNumberId(profile.model, profile.firmware)] =
+        profile.serial.empty() ? "SN-" + std::to_string(address) : profile.serial;
+    v[kIdModemName] = profile.name.empty() ? "Modem " + std::to_string(address) : profile.name;
+    v[kIdModemAddress] = SimUInt16(address);
+    v[kIdFrequency] = SimUInt32(450000000);
+    v[kIdSecondFrequency] = SimUInt32(450000000);
+    // Port 1 carries data at 9600 8N1, port 2 the management protocol.
+    const uint8_t port[6] = {2, 0, 5, 1, 0, 0};
+    for (uint16_t i = 0; i < 6; ++i) {
+        v[static_cast<uint16_t>(0x1200 + i)] = SimUInt8(port[i]);
+        v[static_cast<uint16_t>(0x1208 + i)] = SimUInt8(i == 0 ? 3 : port[i]);
+    }
+    if (profile.programmingMode)
+        v[kIdProgrammingMode] = SimUInt8(*profile.programmingMode);
+    for (uint16_t slot = 0; slot < kFilterSlotCount; ++slot) {
+        v[static_cast<uint16_t>(kIdFilterHeaderBase + slot)] = std::string(14, '\0');
+        v[static_cast<uint16_t>(kIdFilterExtensionBase + slot)] = std::string(10, '\0');
+    }
+    v[kIdRadioKey] = std::string(16, '\0');
+    v[kIdAuxKey] = std::string(16, '\0');
+    v[kIdKeyChecksum] = SimKeyChecksum(v[kIdRadioKey], v[kIdAuxKey]);
+    for (uint16_t id : {kIdSaveSettings, kIdInitRadio, kIdResetModem, kIdAllValues}) {
+        v[id] = SimUInt8(0);
+        modem.writeOnly.insert(id);
+    }
+    modem.writeOnly.insert(kIdRadioKey);
+    modem.writeOnly.insert(kIdAuxKey);
+    modem.describesValues = true;
+    modem.nvm = v;
+}
+
+TSimModem TSimNetwork::GetModem(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto it = modems_.find(address);
+    return it == modems_.end() ? TSimModem() : it->second;
+}
+
+int TSimNetwork::SaveCount(uint16_t address) const { return GetModem(address).saves; }
+
+int TSimNetwork::ResetCount(uint16_t address) const { return GetModem(address).resets; }
+
+void TSimNetwork::AddFaultRule(const TSimFaultRule& rule)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    rules_.push_back(rule);
+}
+
+void TSimNetwork::ClearFaultRules()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    rules_.clear();
+}
+
 void TSimNetwork::SetSilent(bool silent)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -360,7 +488,39 @@ void TSimNetwork::Handle(const TSimRequest& request)
     }
     if (silent_)
         return;
-    if (!target) {
+    TSimFaultRule* rule = target ? MatchRule(request, *target) : nullptr;
+    if (rule) {
+        const int delay = target->config.replyDelayMs;
+        switch (rule->kind) {
+        case TSimFaultKind::NoReply:
+            return;
+        case TSimFaultKind::Error:
+            Emit(request, *target, kWyxCmdError, 0, {}, rule->code, delay, replies);
+            break;
+        case TSimFaultKind::OtherId: {
+            const auto other = target->values.find(rule->otherId);
+            Emit(request, *target, kWyxCmdValue, rule->otherId,
+                 other == target->values.end() ? request.value : other->second, 0, delay, replies);
+            break;
+        }
+        case TSimFaultKind::WrongSource:
+            answerSource_ = rule->source;
+            Answer(request, *target, replies);
+            answerSource_.reset();
+            break;
+        case TSimFaultKind::AlteredEcho:
+            if (request.command == kWyxCmdSetVal && !target->writeOnly.count(request.id))
+                target->values[request.id] = rule->bytes;
+            Emit(request, *target, kWyxCmdValue, request.id, rule->bytes, 0, delay, replies);
+            break;
+        case TSimFaultKind::FailedSave:
+            if (request.command == kWyxCmdSetVal && request.id == kIdSaveSettings)
+                Emit(request, *target, kWyxCmdValue, request.id, SimUInt8(0), 0, delay, replies);
+            else
+                Answer(request, *target, replies);
+            break;
+        }
+    } else if (!target) {
         TSimModem* attached = FindModem(attached_);
         if (noRouteError_ && attached && (request.command == kWyxCmdGetVal || request.command == kWyxCmdSetVal))
             Emit(request, *attached, kWyxCmdError, 0, {}, kErrorNoRoute, attached->config.replyDelayMs, replies);
@@ -385,9 +545,10 @@ void TSimNetwork::Answer(const TSimRequest& request, TSimModem& modem, std::vect
     if (request.command == kWyxCmdSetVal && request.id == kIdAllValues) {
         Emit(request, modem, kWyxCmdValue, kIdAllValues, request.value, 0, delay, replies);
         int at = delay;
-        for (const auto& [id, value] : modem.values) {
-            if (id == kIdAllValues || id == kIdListEnd)
-                continue;
+        for (const uint16_t id : StreamedIds(modem)) {
+            std::string value;
+            if (!DescribeValue(modem, id, value))
+                value = modem.values.at(id);
             at += config.streamGapMs;
             Emit(request, modem, kWyxCmdValue, id, value, 0, at, replies);
         }
@@ -404,13 +565,35 @@ void TSimNetwork::Answer(const TSimRequest& request, TSimModem& modem, std::vect
         }
     }
     const auto stored = modem.values.find(request.id);
-    if (stored == modem.values.end()) {
+    std::string described;
+    if (request.command == kWyxCmdGetVal && stored == modem.values.end() && DescribeValue(modem, request.id, described)) {
+        Emit(request, modem, kWyxCmdValue, request.id, described, 0, delay, replies);
+        return;
+    }
+    if (stored == modem.values.end() || (request.command == kWyxCmdGetVal && modem.writeOnly.count(request.id))) {
         Emit(request, modem, kWyxCmdError, 0, {}, kErrorUnsupportedId, delay, replies);
         return;
     }
-    if (request.command == kWyxCmdSetVal)
+    if (request.command == kWyxCmdSetVal) {
         stored->second = request.value;
-    Emit(request, modem, kWyxCmdValue, request.id, stored->second, 0, delay, replies);
+        if (request.id == kIdSaveSettings && IsYes(request.value)) {
+            modem.nvm = modem.values;
+            ++modem.saves;
+        } else if (request.id == kIdResetModem && IsYes(request.value)) {
+            if (!modem.nvm.empty())
+                modem.values = modem.nvm;
+            ++modem.resets;
+        } else if (request.id == kIdRadioKey || request.id == kIdAuxKey) {
+            modem.values[kIdKeyChecksum] = SimKeyChecksum(modem.values[kIdRadioKey], modem.values[kIdAuxKey]);
+        } else if (request.id >= kIdFilterExtensionBase && request.id < kIdFilterExtensionBase + kFilterSlotCount) {
+            // The modem rebuilds the filter's header from the whole record: its last byte follows.
+            auto header = modem.values.find(static_cast<uint16_t>(kIdFilterHeaderBase + (request.id - kIdFilterExtensionBase)));
+            if (header != modem.values.end() && !header->second.empty())
+                header->second.back() = static_cast<char>(header->second.back() + 1);
+        }
+    }
+    Emit(request, modem, kWyxCmdValue, request.id, request.command == kWyxCmdSetVal ? request.value : stored->second, 0,
+         delay, replies);
 }
 
 void TSimNetwork::Emit(const TSimRequest& request, const TSimModem& modem, uint8_t command, uint16_t id,
@@ -429,7 +612,7 @@ void TSimNetwork::Emit(const TSimRequest& request, const TSimModem& modem, uint8
     packet.SetCommand(command);
     packet.SetReqID(static_cast<uint16_t>(request.reqId + 1));
     packet.SetDAddr(request.sAddr);
-    packet.SetSAddr(fault.sourceAddress.value_or(config.sourceAddress.value_or(modem.address)));
+    packet.SetSAddr(fault.sourceAddress.value_or(answerSource_.value_or(config.sourceAddress.value_or(modem.address))));
     packet.FType = request.ftype;
     if (command == kWyxCmdAck) {
         packet.SetAckKind(config.ackKind);
@@ -483,6 +666,69 @@ bool TSimNetwork::WriteOutgoing()
             return true;  // the other side is not reading yet: poll for room
         return false;
     }
+    return true;
+}
+
+TSimFaultRule* TSimNetwork::MatchRule(const TSimRequest& request, const TSimModem& modem)
+{
+    for (TSimFaultRule& rule : rules_) {
+        if (rule.address && *rule.address != modem.address)
+            continue;
+        if (rule.id && *rule.id != request.id)
+            continue;
+        if (rule.command && *rule.command != request.command)
+            continue;
+        if (request.command != kWyxCmdGetVal && request.command != kWyxCmdSetVal)
+            continue;
+        ++rule.matched;
+        if (rule.matched < rule.fromRequest || (rule.times >= 0 && rule.applied >= rule.times))
+            continue;
+        ++rule.applied;
+        return &rule;
+    }
+    return nullptr;
+}
+
+std::vector<uint16_t> TSimNetwork::StreamedIds(const TSimModem& modem) const
+{
+    std::set<uint16_t> ids;
+    for (const auto& [id, value] : modem.values)
+        if (id != kIdAllValues && id != kIdListEnd && !modem.writeOnly.count(id))
+            ids.insert(id);
+    if (modem.describesValues) {
+        std::string unused;
+        for (uint16_t id = kIdValueCount; id <= kIdSupportedLastBlock; ++id)
+            if (!modem.values.count(id) && DescribeValue(modem, id, unused))
+                ids.insert(id);
+    }
+    return {ids.begin(), ids.end()};
+}
+
+bool TSimNetwork::DescribeValue(const TSimModem& modem, uint16_t id, std::string& bytes) const
+{
+    if (!modem.describesValues || id < kIdValueCount || id > kIdSupportedLastBlock)
+        return false;
+    // The settings the lists name: every stored value but the bookkeeping and the write-only.
+    std::vector<uint16_t> listed;
+    for (const auto& [stored, value] : modem.values)
+        if (stored > kIdSupportedLastBlock && stored != kIdListEnd && !modem.writeOnly.count(stored))
+            listed.push_back(stored);
+    const size_t lists = (listed.size() + kIdsPerList - 1) / kIdsPerList;
+    if (id == kIdValueCount) {
+        // Every value of the stream: the settings, 0.1, 0.2 and the lists.
+        bytes = SimUInt16(static_cast<uint16_t>(listed.size() + 2 + lists));
+        return true;
+    }
+    if (id == kIdSupportedBlockCount) {
+        bytes = SimUInt8(static_cast<uint8_t>(lists));
+        return true;
+    }
+    const size_t block = id - kIdSupportedFirstBlock;
+    if (block >= lists)
+        return false;
+    bytes.clear();
+    for (size_t i = block * kIdsPerList; i < std::min(listed.size(), (block + 1) * kIdsPerList); ++i)
+        bytes += SimUInt16(listed[i]);
     return true;
 }
 

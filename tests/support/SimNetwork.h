@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -50,7 +51,63 @@ struct TSimModem {
     TSimModemConfig config;
     std::map<uint16_t, std::string> values;  // WYX ID -> value bytes, as they travel
     std::map<uint16_t, uint16_t> refusedSets; // WYX ID -> error code answered to every SETVAL of it
+    // IDs a SETVAL may write but a GETVAL cannot read and the all-values stream leaves out
+    // (commands such as the NVM save, and the keys); their values are kept in values.
+    std::set<uint16_t> writeOnly;
+    // 0.1 (value count), 0.2 (supported-ID list count) and the lists from 0.3 on are answered
+    // from the stored values (unless stored themselves).
+    bool describesValues = false;
+    // What the last save (1.3072 = Yes) put into non-volatile memory; a reset (1.3090 = Yes)
+    // brings it back.
+    std::map<uint16_t, std::string> nvm;
+    int saves = 0;
+    int resets = 0;
 };
+
+// What a fault rule does to the requests it matches.
+enum class TSimFaultKind {
+    NoReply,      // nothing is answered
+    Error,        // ERROR with code
+    OtherId,      // a VALUE of the ID id (its stored bytes, else the request's)
+    WrongSource,  // the answer claims the source address source
+    AlteredEcho,  // a SETVAL stores bytes instead of the value sent, and echoes them
+    FailedSave,   // a save (1.3072) saves nothing and echoes No
+};
+
+// A fault for the requests that match: to one modem, of one ID, of one command, from the
+// fromRequest-th match on, times times (-1: every one). "Answers only at the Nth try" is NoReply
+// with times N - 1.
+struct TSimFaultRule {
+    TSimFaultKind kind = TSimFaultKind::NoReply;
+    std::optional<uint16_t> address;  // the modem's own address (0 names no modem here)
+    std::optional<uint16_t> id;
+    std::optional<uint8_t> command;   // 0x3A GETVAL, 0x45 SETVAL
+    int fromRequest = 1;
+    int times = -1;
+    uint16_t code = 4;       // Error
+    uint16_t otherId = 0;    // OtherId
+    uint16_t source = 0;     // WrongSource
+    std::string bytes;       // AlteredEcho
+    int matched = 0;         // bookkeeping: matching requests so far
+    int applied = 0;
+};
+
+// The modem families a profile gives: model name, firmware and where the serial number sits
+// (1.650 up to 5.1.1.0 of the VQ family: 9.1960; otherwise 9.652).
+struct TSimProfile {
+    std::string model = "ZORVALINK M4Q WYX";
+    std::string firmware = "3.4.0.1";
+    std::string serial;  // empty: "SN-" + the address
+    std::string name;    // empty: "Modem " + the address
+    std::optional<uint8_t> programmingMode;  // 1.783 (M4Q family): 0 OFF, 1 ON
+};
+// "m4q", "m4q-prog" (programming mode on), "vq" (newer firmware), "vq-old" (firmware 5.1.1.0);
+// false for another name.
+bool SimProfileByName(const std::string& name, TSimProfile& profile);
+// The serial number's ID for a model and firmware, as the modems place it.
+uint16_t SimSerialNumberId(const std::string& model, const std::string& firmware);
+// The key checksum (1.429) a modem computes from its radio and aux keys (1.426, 1.427).
+std::string SimKeyChecksum(const std::string& radioKey, const std::string& auxKey);
 
 // One request as the network received it.
 struct TSimRequest {
@@ -131,6 +188,19 @@ public:
     void RefuseSet(uint16_t address, uint16_t id, uint16_t errorCode = kErrorAccessDenied);
     std::optional<std::string> GetValue(uint16_t address, uint16_t id) const;
 
+    // Gives the modem (added when missing) a whole set of values as its family has them:
+    // identity, address, frequencies, both ports, keys and checksum, filter slots, the commands
+    // (save, init radio, reset, all values) and the supported-ID lists.
+    void ApplyProfile(uint16_t address, const TSimProfile& profile);
+    TSimModem GetModem(uint16_t address) const;
+    // The modem's NVM save and reset counts.
+    int SaveCount(uint16_t address) const;
+    int ResetCount(uint16_t address) const;
+
+    // Fault rules, checked in order for every request; the first that applies decides.
+    void AddFaultRule(const TSimFaultRule& rule);
+    void ClearFaultRules();
+
     // The whole network stops answering (requests are still recorded).
     void SetSilent(bool silent);
     // Applies the fault to the next count answer packets.
@@ -173,6 +243,11 @@ private:
     // The modem a request goes to: address 0 is the attached modem, the anycast address its
     // responder.
     TSimModem* Addressee(uint16_t dAddr);
+    // The rule that applies to this request (its counts advanced), or null.
+    TSimFaultRule* MatchRule(const TSimRequest& request, const TSimModem& modem);
+    // Answers for the values the modem describes itself with; false when the ID is none of them.
+    bool DescribeValue(const TSimModem& modem, uint16_t id, std::string& bytes) const;
+    std::vector<uint16_t> StreamedIds(const TSimModem& modem) const;
     bool MeasureLink(const TSimRequest& request, TSimModem& modem, std::vector<TSimReply>& replies);
     TSimModem& ModemAt(uint16_t address);
     void StopThread();
@@ -196,6 +271,9 @@ private:
     bool silent_ = false;
     std::optional<TSimModemConfig> allConfig_;
     std::vector<TSimFault> faults_;  // one per coming answer packet
+    std::vector<TSimFaultRule> rules_;
+    // Set while one request is answered under a rule.
+    std::optional<uint16_t> answerSource_;
     TSimRequestHandler handler_;
     std::vector<TSimRequest> requests_;
     std::vector<Scheduled> scheduled_;

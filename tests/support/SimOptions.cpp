@@ -31,6 +31,15 @@ const char* const kSimUsage =
     "  --wrong-source ADDR      every answer claims this source address\n"
     "  --late MS[:COUNT]        the first COUNT answers (default 1) come MS later\n"
     "  --drop COUNT             the first COUNT answers are not sent\n"
+    "  --profile NAME:ADDR[:SERIAL]  a modem of a family with its whole value set: m4q, m4q-prog\n"
+    "                           (programming mode on), vq (newer firmware, serial at 9.652), vq-old\n"
+    "                           (firmware 5.1.1.0, serial at 9.1960); serial default SN-ADDR\n"
+    "  --fault KIND[=ARG][,addr=A][,id=ID][,cmd=get|set][,from=N][,times=N]\n"
+    "                           a fault for the matching requests: noreply, after=N (answers at\n"
+    "                           the Nth try), error=CODE, other-id=ID, wrong-source=ADDR,\n"
+    "                           echo=KIND:DATA (altered echo), failsave (the NVM save fails);\n"
+    "                           from: the first matching request it hits (1 = the first);\n"
+    "                           times: how many it hits (default all)\n"
     "  --verbose                every request on standard error\n"
     "  --help                   this text\n";
 
@@ -102,6 +111,67 @@ bool ParseLink(const std::string& text, uint16_t& a, uint16_t& b, int8_t& rssi)
 
 }  // namespace
 
+bool ParseSimFaultRule(const std::string& text, TSimFaultRule& rule)
+{
+    rule = TSimFaultRule();
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    int64_t n = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const size_t equals = parts[i].find('=');
+        const std::string key = parts[i].substr(0, equals);
+        const std::string arg = equals == std::string::npos ? std::string() : parts[i].substr(equals + 1);
+        const bool hasArg = equals != std::string::npos;
+        if (i == 0) {
+            if (key == "noreply" && !hasArg) {
+                rule.kind = TSimFaultKind::NoReply;
+            } else if (key == "after" && ParseNumber(arg, 1, 100000, n)) {
+                rule.kind = TSimFaultKind::NoReply;
+                rule.times = static_cast<int>(n - 1);
+            } else if (key == "error" && ParseNumber(arg, 0, 0xFFFF, n)) {
+                rule.kind = TSimFaultKind::Error;
+                rule.code = static_cast<uint16_t>(n);
+            } else if (key == "other-id" && ParseSimId(arg, rule.otherId)) {
+                rule.kind = TSimFaultKind::OtherId;
+            } else if (key == "wrong-source" && ParseAddress(arg, rule.source)) {
+                rule.kind = TSimFaultKind::WrongSource;
+            } else if (key == "echo" && hasArg) {
+                uint16_t unusedAddress = 0, unusedId = 0;
+                if (!ParseSimValue("0:0=" + arg, unusedAddress, unusedId, rule.bytes))
+                    return false;
+                rule.kind = TSimFaultKind::AlteredEcho;
+            } else if (key == "failsave" && !hasArg) {
+                rule.kind = TSimFaultKind::FailedSave;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        uint16_t v16 = 0;
+        if (key == "addr" && ParseAddress(arg, v16)) {
+            rule.address = v16;
+        } else if (key == "id" && ParseSimId(arg, v16)) {
+            rule.id = v16;
+        } else if (key == "cmd" && (arg == "get" || arg == "set")) {
+            rule.command = arg == "get" ? kWyxCmdGetVal : kWyxCmdSetVal;
+        } else if (key == "from" && ParseNumber(arg, 1, 1000000, n)) {
+            rule.fromRequest = static_cast<int>(n);
+        } else if (key == "times" && ParseNumber(arg, 0, 1000000, n)) {
+            rule.times = static_cast<int>(n);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ParseSimId(const std::string& text, uint16_t& id)
 {
     if (text.find('.') != std::string::npos) {
@@ -161,6 +231,8 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
     std::vector<std::tuple<uint16_t, uint16_t, int8_t>> links;
     bool silent = false, noRoute = false;
     std::vector<TSimFault> faults;
+    std::vector<std::pair<uint16_t, TSimProfile>> profiles;
+    std::vector<TSimFaultRule> rules;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
@@ -253,6 +325,24 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
             TSimFault late;
             late.extraDelayMs = static_cast<int>(n);
             faults.insert(faults.end(), static_cast<size_t>(count), late);
+        } else if (option == "--profile") {
+            if (!value(v))
+                return false;
+            const size_t colon = v.find(':');
+            const size_t second = colon == std::string::npos ? std::string::npos : v.find(':', colon + 1);
+            TSimProfile profile;
+            if (colon == std::string::npos || !SimProfileByName(v.substr(0, colon), profile) ||
+                !ParseAddress(v.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1),
+                              address))
+                return bad(v);
+            if (second != std::string::npos)
+                profile.serial = v.substr(second + 1);
+            profiles.emplace_back(address, profile);
+        } else if (option == "--fault") {
+            TSimFaultRule rule;
+            if (!value(v) || !ParseSimFaultRule(v, rule))
+                return error.empty() ? bad(v) : false;
+            rules.push_back(rule);
         } else if (option == "--drop") {
             if (!value(v) || !ParseNumber(v, 1, 100000, n))
                 return error.empty() ? bad(v) : false;
@@ -279,8 +369,12 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
         quiet.silent = true;
         network.Configure(address, quiet);
     }
+    for (const auto& [address, profile] : profiles)
+        network.ApplyProfile(address, profile);
     for (const auto& [address, id, bytes] : values)
         network.SetValue(address, id, bytes);
+    for (const auto& rule : rules)
+        network.AddFaultRule(rule);
     network.SetSilent(silent);
     network.SetNoRouteError(noRoute);
     for (const auto& fault : faults)

@@ -27,6 +27,9 @@ bool ParseSimId(const std::string& text, uint16_t& id);
 // ADDR:ID=KIND:DATA with KIND u8, u16, u32 (decimal numbers), str (the bytes as given) or hex.
 bool ParseSimValue(const std::string& text, uint16_t& address, uint16_t& id, std::string& bytes);
 
+// KIND[=ARG][,addr=A][,id=ID][,cmd=get|set][,from=N][,times=N]; see kSimUsage.
+bool ParseSimFaultRule(const std::string& text, TSimFaultRule& rule);
+
 // One line describing a request, for people watching the simulator.
 std::string DescribeRequest(const TSimRequest& request);
 

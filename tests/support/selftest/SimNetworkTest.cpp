@@ -295,5 +295,115 @@ TEST_F(SimNetworkTest, LinkPointsAtTheSlaveAndVanishingHangsUp)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(SimNetworkTest, AProfileGivesTheFamilysValuesListsAndCommands)
+{
+    TSimProfile profile;
+    ASSERT_TRUE(SimProfileByName("vq-old", profile));
+    net.ApplyProfile(7, profile);
+    EXPECT_EQ(net.GetValue(7, kIdVqSerialNumber), "SN-7");
+    EXPECT_FALSE(net.GetValue(7, kIdSerialNumber));
+    EXPECT_EQ(SimSerialNumberId("ZORVAMAX VQ", "5.2.0.0"), kIdSerialNumber);
+    EXPECT_EQ(SimSerialNumberId("ZORVALINK M4Q WYX", "1.0.0.0"), kIdSerialNumber);
+    EXPECT_FALSE(SimProfileByName("nonsense", profile));
+
+    // The supported-ID lists name the readable values; the keys and commands are not read.
+    auto count = Exchange({kWyxCmdGetVal, kIdSupportedBlockCount, 20, 7, 1});
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->GetParameter()->GetValueBytes(), SimUInt8(1));
+    auto list = Exchange({kWyxCmdGetVal, kIdSupportedFirstBlock, 22, 7, 1});
+    ASSERT_TRUE(list);
+    const std::string ids = list->GetParameter()->GetValueBytes();
+    EXPECT_NE(ids.find(SimUInt16(kIdFirmware)), std::string::npos);
+    EXPECT_EQ(ids.find(SimUInt16(0x11AA)), std::string::npos);
+    auto key = Exchange({kWyxCmdGetVal, 0x11AA, 24, 7, 1});
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->GetCommand(), kWyxCmdError);
+
+    // A new key changes the checksum; a save keeps the values, a reset brings the saved back.
+    ASSERT_TRUE(Exchange({kWyxCmdSetVal, 0x11AA, 26, 7, 1, 0, std::string(16, 'K')}));
+    EXPECT_EQ(net.GetValue(7, 0x11AD), SimKeyChecksum(std::string(16, 'K'), std::string(16, '\0')));
+    ASSERT_TRUE(Exchange({kWyxCmdSetVal, 0x1C00, 28, 7, 1, 0, SimUInt8(1)}));
+    EXPECT_EQ(net.SaveCount(7), 1);
+    ASSERT_TRUE(Exchange({kWyxCmdSetVal, kIdModemName, 30, 7, 1, 0, "Unsaved"}));
+    ASSERT_TRUE(Exchange({kWyxCmdSetVal, 0x1C12, 32, 7, 1, 0, SimUInt8(1)}));
+    EXPECT_EQ(net.ResetCount(7), 1);
+    EXPECT_EQ(net.GetValue(7, kIdModemName), "Modem 7");
+
+    // Writing a filter extension changes its header.
+    const auto header = net.GetValue(7, kIdFilterHeaderBase + 1);
+    ASSERT_TRUE(Exchange({kWyxCmdSetVal, static_cast<uint16_t>(kIdFilterExtensionBase + 1), 34, 7, 1, 0,
+                          std::string(10, 'x')}));
+    EXPECT_NE(net.GetValue(7, kIdFilterHeaderBase + 1), header);
+}
+
+TEST_F(SimNetworkTest, FaultRulesHitByModemIdAndRequestNumber)
+{
+    TSimFaultRule afterTwo;  // answers only at the third try
+    afterTwo.kind = TSimFaultKind::NoReply;
+    afterTwo.address = 5;
+    afterTwo.id = kIdModemName;
+    afterTwo.times = 2;
+    net.AddFaultRule(afterTwo);
+    TSimFaultRule wrong;
+    wrong.kind = TSimFaultKind::WrongSource;
+    wrong.source = 9;
+    wrong.id = kIdFrequency;
+    wrong.fromRequest = 2;
+    wrong.times = 1;
+    net.AddFaultRule(wrong);
+    TSimFaultRule other;
+    other.kind = TSimFaultKind::OtherId;
+    other.otherId = kIdFrequency;
+    other.address = 1;
+    net.AddFaultRule(other);
+
+    EXPECT_FALSE(Exchange({kWyxCmdGetVal, kIdModemName, 40, 5, 1}, 300ms));
+    EXPECT_FALSE(Exchange({kWyxCmdGetVal, kIdModemName, 42, 5, 1}, 300ms));
+    auto third = Exchange({kWyxCmdGetVal, kIdModemName, 44, 5, 1});
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->GetParameter()->GetValueBytes(), "New modem 5");
+
+    auto first = Exchange({kWyxCmdGetVal, kIdFrequency, 46, 5, 1});
+    auto second = Exchange({kWyxCmdGetVal, kIdFrequency, 48, 5, 1});
+    auto thirdFrequency = Exchange({kWyxCmdGetVal, kIdFrequency, 50, 5, 1});
+    ASSERT_TRUE(first && second && thirdFrequency);
+    EXPECT_EQ(first->GetSAddr(), 5);
+    EXPECT_EQ(second->GetSAddr(), 9);
+    EXPECT_EQ(thirdFrequency->GetSAddr(), 5);
+
+    auto master = Exchange({kWyxCmdGetVal, kIdModemName, 52, 0, 1});
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->GetParameter()->GetID(), kIdFrequency);
+
+    net.ClearFaultRules();
+    TSimFaultRule failSave;
+    failSave.kind = TSimFaultKind::FailedSave;
+    failSave.id = 0x1C00;  // the first rule that matches decides
+    net.AddFaultRule(failSave);
+    TSimFaultRule echo;
+    echo.kind = TSimFaultKind::AlteredEcho;
+    echo.bytes = "Altered";
+    echo.id = kIdModemName;
+    net.AddFaultRule(echo);
+    net.SetValue(5, 0x1C00, SimUInt8(0));
+    auto save = Exchange({kWyxCmdSetVal, 0x1C00, 54, 5, 1, 0, SimUInt8(1)});
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->GetParameter()->GetValueBytes(), SimUInt8(0));
+    EXPECT_EQ(net.SaveCount(5), 0);
+    auto altered = Exchange({kWyxCmdSetVal, kIdModemName, 56, 5, 1, 0, "Sent"});
+    ASSERT_TRUE(altered);
+    EXPECT_EQ(altered->GetParameter()->GetValueBytes(), "Altered");
+    EXPECT_EQ(net.GetValue(5, kIdModemName), "Altered");
+    TSimFaultRule error;
+    error.kind = TSimFaultKind::Error;
+    error.code = 1;
+    net.ClearFaultRules();
+    net.AddFaultRule(error);
+    auto refused = Exchange({kWyxCmdGetVal, kIdModemName, 58, 5, 1});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->GetCommand(), kWyxCmdError);
+    EXPECT_EQ(refused->GetErrorCode(), 1);
+}
+
 }  // namespace
 }  // namespace wyx::sim

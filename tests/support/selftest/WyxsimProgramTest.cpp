@@ -96,6 +96,8 @@ TEST(WyxsimProgram, RefusesBadCommandLines)
         {"--nonsense"}, {"--modem"}, {"--modem", "70000"}, {"--value", "1:1.650"}, {"--value", "1:1.650=u8:300"},
         {"--ack", "sometimes"}, {"--garbage", "0G"}, {"--late", "10:0"}, {"--delay", "-1"},
         {"--radio-link", "1:2=-129"}, {"--radio-link", "1=-70"}, {"--anycast", "x"},
+        {"--profile", "m5:1"}, {"--profile", "m4q"}, {"--fault", "sometimes"}, {"--fault", "noreply,addr=x"},
+        {"--fault", "error=4,cmd=put"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -103,6 +105,28 @@ TEST(WyxsimProgram, RefusesBadCommandLines)
         EXPECT_TRUE(sim.SlavePath().empty());
         EXPECT_EQ(sim.Wait(), 2);
     }
+}
+
+TEST(SimOptions, ParsesFaultRules)
+{
+    TSimFaultRule rule;
+    ASSERT_TRUE(ParseSimFaultRule("after=3,addr=5,id=1.769,cmd=set", rule));
+    EXPECT_EQ(rule.kind, TSimFaultKind::NoReply);
+    EXPECT_EQ(rule.times, 2);
+    EXPECT_EQ(rule.address, 5);
+    EXPECT_EQ(rule.id, kIdModemName);
+    EXPECT_EQ(rule.command, kWyxCmdSetVal);
+    ASSERT_TRUE(ParseSimFaultRule("echo=str:Valley,from=2,times=1", rule));
+    EXPECT_EQ(rule.kind, TSimFaultKind::AlteredEcho);
+    EXPECT_EQ(rule.bytes, "Valley");
+    EXPECT_EQ(rule.fromRequest, 2);
+    EXPECT_EQ(rule.times, 1);
+    ASSERT_TRUE(ParseSimFaultRule("other-id=1.650", rule));
+    EXPECT_EQ(rule.otherId, kIdFirmware);
+    ASSERT_TRUE(ParseSimFaultRule("failsave,addr=1", rule));
+    EXPECT_EQ(rule.kind, TSimFaultKind::FailedSave);
+    for (const char* bad : {"", "noreply=1", "error", "echo=u8:300", "after=0", "wrong-source=70000", "from=1"})
+        EXPECT_FALSE(ParseSimFaultRule(bad, rule)) << bad;
 }
 
 TEST(SimOptions, ParsesValuesAndIds)
