@@ -10,7 +10,7 @@
 namespace wyx {
 
 const std::array<WyxId, 6> kSelectableMonitoredIds = {kIdRssi,     kIdInputVoltage, kIdTemperature,
-                                                        kIdLocalRssi, kIdSetAnswer,   kIdNoiseLevel};
+                                                        kIdLocalRssi, kIdSetAnswer,   kIdLocalNoise};
 
 std::vector<std::string> SelectableMonitoredIdNames()
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/WYXIds.h"
+#include "foundation/WellKnownIds.h"
 
 namespace wyx {
 
@@ -25,10 +26,6 @@ public:
     // The text taken by the last OK; kept between uses.
     virtual std::string GetSelectedText() const = 0;
 };
-
-// Diagnostic values that monitoring polls besides those of the foundation's ID header.
-constexpr WyxId kIdTemperature = 0x1053;  // 1.83
-constexpr WyxId kIdNoiseLevel = 0x1070;   // 1.112
 
 // The offered IDs in the order their names are collected: link RSSI, input voltage, temperature,
 // RSSI, the link measurement request and noise level.
