@@ -37,10 +37,12 @@ namespace fs = std::filesystem;
 
 class RadioRowsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
-    }
+    // The definitions are loaded before a derived fixture's simulated network starts its thread,
+    // which reads them.
+    RadioRowsTest() { idsLoaded_ = TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"); }
+    void SetUp() override { ASSERT_TRUE(idsLoaded_); }
+
+    bool idsLoaded_ = false;
 
     TMModem* Add(const std::string& name, uint16_t address)
     {
