@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -204,6 +209,29 @@ public:
     std::vector<std::string> texts;
 };
 
+// A free loopback port below the kernel's ephemeral range, picked at random: ports handed out by
+// bind(0) can be handed out again to a test running in parallel before its server binds them.
+uint16_t PortOutsideTheEphemeralRange()
+{
+    std::random_device seed;
+    std::mt19937 pick(seed());
+    std::uniform_int_distribution<int> range(20000, 32000);
+    for (int tries = 0; tries < 100; ++tries) {
+        const auto port = static_cast<uint16_t>(range(pick));
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        const bool free = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (free)
+            return port;
+    }
+    return sim::FreeLoopbackPort();
+}
+
 class RadioRequests : public RadioRowsTest {
 protected:
     void SetUp() override
@@ -213,7 +241,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        port_ = sim::FreeLoopbackPort();
+        port_ = PortOutsideTheEphemeralRange();
         const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
         fs::create_directories(folder);
         std::ofstream(folder / "wyxserial.ini")
