@@ -238,7 +238,13 @@ void TRadioChangeRun::ApplyResults(TdWYXValues& current)
     }
     if (TMModem* prototype = network_.GetPrototype()) {
         prototype->Properties.SetValues(prototypeValues);
-        current = prototype->Properties.GetValuesOf(current);
+        // The offered settings keep their order, and those the default modem does not hold
+        // keep their values: the window goes on offering them.
+        for (TWYXValue& setting : current) {
+            const TdWYXValues held = prototype->Properties.GetValuesOf({setting});
+            if (!held.empty())
+                setting.Value = held.front().Value;
+        }
     }
     std::set<TMModem*> done;
     for (TRadioChangeGridData& row : rows) {

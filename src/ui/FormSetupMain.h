@@ -30,6 +30,8 @@ class SetupMainForm;
 namespace wyx {
 
 class MXMLThread;
+class TChangeRadioSettingsForm;
+class TNetworkTestForm;
 class TCommandTable;
 class TMSystem;
 class TMToDoView;
@@ -113,6 +115,10 @@ public:
     std::function<void()> SavePreferences;
     // The settings dialog that EditPreferences shows; null while there is none.
     QDialog* PreferencesForm = nullptr;
+    // The radio change and network test windows, made at their first use and kept for the
+    // life of the main window (the chosen changes stay from one use to the next).
+    TChangeRadioSettingsForm* ChangeRadioSettingsForm();
+    TNetworkTestForm* NetworkTestForm();
     // A system file named on the command line: opened on the first show in place of the one
     // the preferences would reopen.
     std::string StartupFile;
@@ -172,6 +178,8 @@ private:
     void EditCopy1Execute();
     void EditPaste1Execute();
     void EditPreferencesExecute();
+    void NetworkChangeSettingExecute();
+    void ActionOpenNetworkTestFormExecute();
 
     std::unique_ptr<Ui::SetupMainForm> ui;
     std::unique_ptr<TZorvaWyxBase> WyxBase;
@@ -183,6 +191,8 @@ private:
     QLabel* LabelFactoryMode;
     QAction* labelFactoryModeAction_ = nullptr;
     QLabel* statusPanel_;
+    TChangeRadioSettingsForm* changeRadioSettingsForm_ = nullptr;
+    TNetworkTestForm* networkTestForm_ = nullptr;
     bool FirstShow = true;
     std::unique_ptr<TScopedServices> services_;
     std::unique_ptr<TScopedSubjectFinder> finder_;

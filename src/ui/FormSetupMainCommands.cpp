@@ -20,9 +20,13 @@
 
 #include "devices/MDeviceModel.h"
 #include "foundation/VersionInfo.h"
+#include "foundation/WellKnownIds.h"
+#include "model/MModem.h"
 #include "model/MNetwork.h"
 #include "model/MNetworkTopology.h"
 #include "model/MSystem.h"
+#include "ui/FormChangeRadioSettings.h"
+#include "ui/FormNetworkTest.h"
 #include "ui/FormSetupMain.h"
 #include "ui/FrameTreeSystemView.h"
 #include "ui_FormSetupMain.h"
@@ -201,6 +205,41 @@ void TSetupMainForm::EditPreferencesExecute()
     PreferencesForm->activateWindow();
 }
 
+TChangeRadioSettingsForm* TSetupMainForm::ChangeRadioSettingsForm()
+{
+    if (!changeRadioSettingsForm_)
+        changeRadioSettingsForm_ = new TChangeRadioSettingsForm(this);
+    return changeRadioSettingsForm_;
+}
+
+TNetworkTestForm* TSetupMainForm::NetworkTestForm()
+{
+    if (!networkTestForm_)
+        networkTestForm_ = new TNetworkTestForm(this);
+    return networkTestForm_;
+}
+
+void TSetupMainForm::NetworkChangeSettingExecute()
+{
+    TMSystem* system = GetCurrentSystem();
+    TMNetwork* network = system ? system->FindNetwork(GetActiveNetworkId()) : nullptr;
+    if (!network || !network->GetTopology() || !network->GetTopology()->GetDeviceModel())
+        return;
+    // The network's radio settings with the values its default modem holds for them.
+    TdWYXValues list = network->GetTopology()->GetDeviceModel()->GetValues(idtRadioChange);
+    if (TMModem* prototype = network->GetPrototype())
+        list = prototype->Properties.GetValuesOf(list);
+    ChangeRadioSettingsForm()->SetNetwork(network, list);
+}
+
+void TSetupMainForm::ActionOpenNetworkTestFormExecute()
+{
+    TMSystem* system = GetCurrentSystem();
+    TMNetwork* network = system ? system->FindNetwork(GetActiveNetworkId()) : nullptr;
+    TdWYXValues list{{kIdRadioStatus, ""}, {kIdFirmware, ""}};
+    NetworkTestForm()->SetNetwork(network, list);
+}
+
 // ---- the edit commands work on the focused edit control ----
 
 namespace {
@@ -283,6 +322,8 @@ std::function<void()> TSetupMainForm::HandlerOf(const std::string& name)
         {"EditCopy1", &TSetupMainForm::EditCopy1Execute},
         {"EditPaste1", &TSetupMainForm::EditPaste1Execute},
         {"EditPreferences", &TSetupMainForm::EditPreferencesExecute},
+        {"NetworkChangeSetting", &TSetupMainForm::NetworkChangeSettingExecute},
+        {"ActionOpenNetworkTestForm", &TSetupMainForm::ActionOpenNetworkTestFormExecute},
     };
     auto it = handlers.find(name);
     if (it == handlers.end())
