@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,6 +53,14 @@ long ResidentKiB()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     return -1;
+}
+
+// Bytes the program holds from the heap now: unlike resident memory, this does not count what the
+// allocator keeps for later.
+long HeapInUseKiB()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 // Lines of the main logs (their names start with the main log's prefix).
@@ -129,7 +138,7 @@ void BM_MonitorSoak(benchmark::State& state)
     s.AddTrigger(silent);
 
     const int seconds = SoakSeconds();
-    long startKiB = 0, endKiB = 0;
+    long startKiB = 0, midKiB = 0, endKiB = 0;
     double perSecond = 0;
     size_t historySize = 0;
     for (auto _ : state) {
@@ -139,7 +148,8 @@ void BM_MonitorSoak(benchmark::State& state)
         }
         const auto start = Clock::now();
         const auto end = start + std::chrono::seconds(seconds);
-        bool measuredStart = false;
+        bool measuredStart = false, measuredMid = false;
+        auto nextSample = start + std::chrono::seconds(60);
         while (Clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(TMMonitor::kDefaultTickMs));
             monitor.Tick();
@@ -147,6 +157,19 @@ void BM_MonitorSoak(benchmark::State& state)
             if (!measuredStart && Clock::now() - start > std::chrono::seconds(10)) {
                 startKiB = ResidentKiB();
                 measuredStart = true;
+            }
+            // A line a minute, so a plateau shows apart from slow growth.
+            if (Clock::now() >= nextSample) {
+                std::printf("soak: %3lld s, resident %ld KiB, heap in use %ld KiB, history %zu entries\n",
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count()),
+                            ResidentKiB(), HeapInUseKiB(), monitor.History.size());
+                std::fflush(stdout);
+                nextSample += std::chrono::seconds(60);
+            }
+            // Half-way, so a plateau shows apart from growth that never stops.
+            if (!measuredMid && Clock::now() - start > std::chrono::seconds(seconds) / 2) {
+                midKiB = ResidentKiB();
+                measuredMid = true;
             }
         }
         monitor.Shutdown();
@@ -160,13 +183,14 @@ void BM_MonitorSoak(benchmark::State& state)
     const uint64_t lost = processed > written ? processed - written : 0;
     state.counters["results_per_s"] = perSecond;
     state.counters["rss_start_KiB"] = static_cast<double>(startKiB);
+    state.counters["rss_mid_KiB"] = static_cast<double>(midKiB);
     state.counters["rss_end_KiB"] = static_cast<double>(endKiB);
     state.counters["history_entries"] = static_cast<double>(historySize);
     state.counters["lines_lost"] = static_cast<double>(lost);
     std::printf("soak: %d s, %d modems, %llu results (%.1f/s), main log lines %zu, lost %llu, held %zu, "
-                "memory %ld KiB after 10 s, %ld KiB at the end, history %zu entries\n",
+                "memory %ld KiB after 10 s, %ld KiB half-way, %ld KiB at the end, history %zu entries\n",
                 seconds, kNetworks * kModemsPerNetwork, static_cast<unsigned long long>(processed), perSecond,
-                written, static_cast<unsigned long long>(lost), monitor.LogFiles.HeldLines(), startKiB, endKiB,
+                written, static_cast<unsigned long long>(lost), monitor.LogFiles.HeldLines(), startKiB, midKiB, endKiB,
                 historySize);
     std::error_code ec;
     fs::remove_all(temp, ec);

@@ -18,7 +18,7 @@ constexpr size_t kReceiveStep = 512;
 constexpr uint32_t kPortFlags = 0x1893;
 constexpr uint16_t kInputQueueSize = 65000;
 // How long WaitForData watches for bytes before it sleeps.
-constexpr std::chrono::microseconds kSpinWait{50};
+constexpr std::chrono::microseconds kSpinWait{300};
 
 void CpuRelax()
 {

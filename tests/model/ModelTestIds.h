@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "TestDefinitions.h"
 #include "foundation/ZorvaWyxBase.h"
 #include "protocol/WYXIdentifiers.h"
 
@@ -15,13 +16,7 @@ inline void InstallModelTestIds()
 {
     auto base = std::make_unique<TZorvaWyxBase>();
     auto add = [&](const char* idText, const char* name, int type, bool r, bool w) {
-        auto value = std::make_unique<TZorvaWyxValue>(idText);
-        value->SetDescription(name);
-        value->SetValueType(type);
-        value->Readable = r;
-        value->Writable = w;
-        base->Values.push_back(std::move(value));
-        return base->Values.back().get();
+        return AddTestDefinition(*base, idText, name, type, r, w);
     };
     add("0.2", "Supported ID block count", vtUInt8, true, false);
     add("0.3", "Supported ID block 1", vtString, true, false);

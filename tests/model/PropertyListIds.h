@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "TestDefinitions.h"
 #include "foundation/ZorvaWyxBase.h"
 #include "protocol/WYXIdentifiers.h"
 
@@ -13,13 +14,7 @@ inline void InstallPropertyListIds()
 {
     auto base = std::make_unique<TZorvaWyxBase>();
     auto add = [&](const char* idText, const char* name, int type, bool r, bool w) {
-        auto value = std::make_unique<TZorvaWyxValue>(idText);
-        value->SetDescription(name);
-        value->SetValueType(type);
-        value->Readable = r;
-        value->Writable = w;
-        base->Values.push_back(std::move(value));
-        return base->Values.back().get();
+        return AddTestDefinition(*base, idText, name, type, r, w);
     };
     add("0.5", "Hardware revision", vtString, true, false);           // Identifiers
     add("1.16", "Odd counter", vtUInt16, true, false);                // no category: Calibration
