@@ -20,6 +20,8 @@
 #include "model/MNetwork.h"
 #include "operations/RadioChange.h"
 #include "protocol/WYXIdentifiers.h"
+#include "ui/CheckMarks.h"
+#include "ui/FormWYXIDSelect.h"
 #include "ui/ModalRunner.h"
 #include "ui_common/QtText.h"
 
@@ -40,23 +42,6 @@ std::vector<std::string> SplitLines(const std::string& text)
             return lines;
         start = end + 2;
     }
-}
-
-// A 16 x 16 check box, ticked or not.
-QPixmap CheckPicture(bool ticked)
-{
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(80, 80, 80), 1));
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(1.5, 1.5, 12, 12));
-    if (ticked) {
-        painter.setPen(QPen(QColor(0, 110, 0), 2));
-        painter.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(6.5, 11), QPointF(12, 4)}));
-    }
-    return picture;
 }
 
 }  // namespace
@@ -197,7 +182,7 @@ TChangeRadioSettingsForm::TChangeRadioSettingsForm(QWidget* parent)
 }
 
 TChangeRadioSettingsForm::TChangeRadioSettingsForm(TdRadioRowKind kind, QWidget* parent)
-    : QDialog(parent), kind_(kind), checked_(CheckPicture(true)), unchecked_(CheckPicture(false))
+    : QDialog(parent), kind_(kind), checked_(CheckMarkPicture(true)), unchecked_(CheckMarkPicture(false))
 {
     Build();
 }
@@ -343,7 +328,9 @@ void TChangeRadioSettingsForm::FillMemo()
 void TChangeRadioSettingsForm::Button2Click()
 {
     TdWYXValues values = CurrentSettings_;
-    if (Chooser && Chooser(values))
+    if (!Chooser && !SelectForm)
+        SelectForm = new TWYXIDSelectForm(this);
+    if (Chooser ? Chooser(values) : SelectForm->Execute(values))
         ChosenChanges_ = std::move(values);
     FillMemo();
 }

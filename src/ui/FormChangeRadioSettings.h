@@ -21,6 +21,7 @@ class QTimer;
 namespace wyx {
 
 class TMNetwork;
+class TWYXIDSelectForm;
 
 // One progress bar and its label as a progress tracker; the label is repainted at every text.
 class TRadioChangeProgress final : public TWYXProgressTracker {
@@ -92,8 +93,10 @@ public:
     // and nothing done, without a network.
     bool SetNetwork(TMNetwork* network, TdWYXValues& list);
 
-    // Lets the person choose the changes from the offered settings; true on confirmation. The
-    // program's settings chooser unless a test puts another in place.
+    // The settings chooser the window shares with the other windows that offer settings; the
+    // window makes its own when none is given.
+    TWYXIDSelectForm* SelectForm = nullptr;
+    // Lets the person choose the changes in place of the chooser (tests); true on confirmation.
     std::function<bool(TdWYXValues& values)> Chooser;
 
     void FormShow();

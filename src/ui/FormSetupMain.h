@@ -32,6 +32,7 @@ namespace wyx {
 class MXMLThread;
 class TChangeRadioSettingsForm;
 class TNetworkTestForm;
+class TWYXIDSelectForm;
 class TCommandTable;
 class TMSystem;
 class TMToDoView;
@@ -119,6 +120,8 @@ public:
     // life of the main window (the chosen changes stay from one use to the next).
     TChangeRadioSettingsForm* ChangeRadioSettingsForm();
     TNetworkTestForm* NetworkTestForm();
+    // The settings chooser both windows share.
+    TWYXIDSelectForm* WYXIDSelectForm();
     // A system file named on the command line: opened on the first show in place of the one
     // the preferences would reopen.
     std::string StartupFile;
@@ -193,6 +196,7 @@ private:
     QLabel* statusPanel_;
     TChangeRadioSettingsForm* changeRadioSettingsForm_ = nullptr;
     TNetworkTestForm* networkTestForm_ = nullptr;
+    TWYXIDSelectForm* wyxIdSelectForm_ = nullptr;
     bool FirstShow = true;
     std::unique_ptr<TScopedServices> services_;
     std::unique_ptr<TScopedSubjectFinder> finder_;

@@ -28,6 +28,7 @@
 #include "ui/FormChangeRadioSettings.h"
 #include "ui/FormNetworkTest.h"
 #include "ui/FormSetupMain.h"
+#include "ui/FormWYXIDSelect.h"
 #include "ui/FrameTreeSystemView.h"
 #include "ui_FormSetupMain.h"
 #include "ui_common/CommandTable.h"
@@ -205,17 +206,28 @@ void TSetupMainForm::EditPreferencesExecute()
     PreferencesForm->activateWindow();
 }
 
+TWYXIDSelectForm* TSetupMainForm::WYXIDSelectForm()
+{
+    if (!wyxIdSelectForm_)
+        wyxIdSelectForm_ = new TWYXIDSelectForm(this);
+    return wyxIdSelectForm_;
+}
+
 TChangeRadioSettingsForm* TSetupMainForm::ChangeRadioSettingsForm()
 {
-    if (!changeRadioSettingsForm_)
+    if (!changeRadioSettingsForm_) {
         changeRadioSettingsForm_ = new TChangeRadioSettingsForm(this);
+        changeRadioSettingsForm_->SelectForm = WYXIDSelectForm();
+    }
     return changeRadioSettingsForm_;
 }
 
 TNetworkTestForm* TSetupMainForm::NetworkTestForm()
 {
-    if (!networkTestForm_)
+    if (!networkTestForm_) {
         networkTestForm_ = new TNetworkTestForm(this);
+        networkTestForm_->SelectForm = WYXIDSelectForm();
+    }
     return networkTestForm_;
 }
 

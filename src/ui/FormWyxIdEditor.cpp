@@ -26,10 +26,10 @@ TMWyxIdEditorForm::TMWyxIdEditorForm(QWidget* parent) : QDialog(parent)
     LabelNoEditor = new QLabel("This value cannot be edited here.", this);
     LabelNoEditor->setObjectName("LabelNoEditor");
     LabelNoEditor->hide();
-    ButtonOk = new QPushButton("OK", this);
+    ButtonOk = new QPushButton("&OK", this);
     ButtonOk->setObjectName("ButtonOk");
     ButtonOk->setDefault(true);
-    ButtonCancel = new QPushButton("Cancel", this);
+    ButtonCancel = new QPushButton("&Cancel", this);
     ButtonCancel->setObjectName("ButtonCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -67,6 +67,7 @@ void TMWyxIdEditorForm::SetProperty(TMProperty* property)
         return;
     }
     const _WyxParameterInfo definition = property->GetDefinition();
+    Value = TWYXValue(kWyxNoId, "");
     Editor = TMWyxValueEditor::CreateEditor(property, TWYXValue(kWyxNoId, ""), PanelFrame,
                                             EditorKindName(definition.kind));
     setWindowTitle(ToQString("Editing " + property->GetDisplayText()));
@@ -77,7 +78,8 @@ void TMWyxIdEditorForm::SetValue(const TWYXValue& value)
 {
     Editor.reset();
     Values.clear();
-    Value = value;
+    // Until OK there is no result: Cancel gives back no value.
+    Value = TWYXValue(kWyxNoId, "");
     Editor = TMWyxValueEditor::CreateEditor(nullptr, value, PanelFrame, "");
     setWindowTitle(ToQString("Editing " + TWYXIdentifiers::GetName(value.ID)));
     PlaceEditor();
