@@ -153,6 +153,10 @@ void BM_MonitorSoak(benchmark::State& state)
         while (Clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(TMMonitor::kDefaultTickMs));
             monitor.Tick();
+            // The simulator records every request it serves; in this process that record would
+            // be counted as the monitor's memory.
+            for (auto& network : networks)
+                network->ClearRequests();
             // The first steps fill the tables; memory is taken once they are full.
             if (!measuredStart && Clock::now() - start > std::chrono::seconds(10)) {
                 startKiB = ResidentKiB();

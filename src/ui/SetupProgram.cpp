@@ -11,7 +11,6 @@
 #include "foundation/Dialogs.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Paths.h"
-#include "foundation/Processes.h"
 #include "model/MProgress.h"
 #include "model/MSystem.h"
 #include "model/MServices.h"
@@ -49,13 +48,6 @@ std::string SystemFileArgument(const std::vector<std::string>& arguments)
             return argument;
     }
     return {};
-}
-
-bool StartMonitorProgram(const std::string& systemFile, const std::string& programPath)
-{
-    const std::string folder = GetExeDirectory();
-    const std::string program = programPath.empty() ? folder + "wyxmon" : programPath;
-    return StartProgram(program, {systemFile}, folder);
 }
 
 TSetupProgram::TSetupProgram(const std::vector<std::string>& arguments)

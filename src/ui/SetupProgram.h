@@ -47,10 +47,6 @@ private:
     std::unique_ptr<TScopedProgressWindow> progressScope_;
 };
 
-// Starts the monitoring program on a system file: the file name is its one argument, whatever
-// characters it holds (no shell sees it), and the program folder its working folder. The
-// program is wyxmon of the program folder unless a path is given. True when it started.
-bool StartMonitorProgram(const std::string& systemFile, const std::string& programPath = {});
 
 // The entry function: application, program, message loop. Anything a handler lets escape is
 // shown and the loop goes on.

@@ -16,6 +16,7 @@
 #include "Screenshots.h"
 #include "UiTestSupport.h"
 #include "foundation/Paths.h"
+#include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
@@ -157,6 +158,8 @@ TEST_F(StartupFile, AMissingFileIsReportedAndAMissingAutoloadIsNot)
     EXPECT_EQ(form().GetSystem()->GetNetworkCount(), 0u);
 }
 
+// The monitoring view starts wyxmon this way (StartProgramFile: the program folder's program,
+// started in that folder).
 TEST(MonitorProgram, TheSystemFileNameIsOneArgumentWhateverItHolds)
 {
     App();
@@ -166,7 +169,7 @@ TEST(MonitorProgram, TheSystemFileNameIsOneArgumentWhateverItHolds)
     std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$(pwd)/\" > '" << record << "'\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     const std::string file = dir.File("plant \"north\"; touch pwned $(id).wqxd");
-    ASSERT_TRUE(StartMonitorProgram(file, script));
+    ASSERT_TRUE(StartProgram(script, {file}, GetExeDirectory()));
     ASSERT_TRUE(WaitUntil([&] {
         std::ifstream in(record);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
