@@ -12,6 +12,7 @@
 #include "platform/Convert.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXPacket.h"
+#include "ui/TargetChoice.h"
 #include "ui_FormPollItem.h"
 #include "ui_common/QtText.h"
 
@@ -85,14 +86,7 @@ void TPollItemForm::FormShow()
 
 void TPollItemForm::RadioGroupTypeClick() { ui->EditValue->setEnabled(ui->RadioGroupTypeItem1->isChecked()); }
 
-TMNetwork* TPollItemForm::SelectedNetwork() const
-{
-    TMSystem* system = GetCurrentSystem();
-    const int index = ui->ComboBoxTargetNetwork->currentIndex();
-    if (!system || index < 0)
-        return nullptr;
-    return system->GetNetwork(static_cast<unsigned>(index));
-}
+TMNetwork* TPollItemForm::SelectedNetwork() const { return NetworkOfChoice(ui->ComboBoxTargetNetwork); }
 
 void TPollItemForm::ComboBoxTargetNetworkSelect()
 {
@@ -103,38 +97,14 @@ void TPollItemForm::ComboBoxTargetNetworkSelect()
 
 void TPollItemForm::FillNetworks()
 {
-    QComboBox* list = ui->ComboBoxTargetNetwork;
-    list->setToolTip("Network name");
-    list->clear();
-    TMSystem* system = GetCurrentSystem();
-    if (!system)
-        return;
-    int selected = 0;
-    for (unsigned i = 0; i < system->GetNetworkCount(); ++i) {
-        TMNetwork* network = system->GetNetwork(i);
-        list->addItem(ToQString(network->GetName()));
-        if (network->ObjectId == EditedItem.TargetID)
-            selected = static_cast<int>(i);
-    }
-    list->setCurrentIndex(list->count() > 0 ? selected : -1);
+    ui->ComboBoxTargetNetwork->setToolTip("Network name");
+    FillNetworkChoice(ui->ComboBoxTargetNetwork, EditedItem.TargetID);
 }
 
 void TPollItemForm::FillModems()
 {
-    TMNetwork* network = SelectedNetwork();
-    if (!network)
-        return;
-    QComboBox* list = ui->ComboBoxTargetModem;
-    list->clear();
-    int selected = 0;
-    int index = 0;
-    for (const auto& modem : network->GetModems()) {
-        list->addItem(ToQString(modem->GetName()));
-        if (modem->ObjectId == EditedItem.TargetID)
-            selected = index;
-        ++index;
-    }
-    list->setCurrentIndex(list->count() > 0 ? selected : -1);
+    if (TMNetwork* network = SelectedNetwork())
+        FillNamedChoice(ui->ComboBoxTargetModem, network->GetModems(), EditedItem.TargetID);
 }
 
 void TPollItemForm::ButtonSelectClick() { ui->EditNMSID->setText(ToQString(SelectWyxID(selectDialog_))); }

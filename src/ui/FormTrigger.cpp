@@ -12,6 +12,7 @@
 #include "model/MSystem.h"
 #include "operations/MSelectWyxID.h"
 #include "protocol/WYXIdentifiers.h"
+#include "ui/TargetChoice.h"
 #include "ui_FormTrigger.h"
 #include "ui_common/QtText.h"
 
@@ -145,57 +146,19 @@ void TTriggerForm::RadioGroup1Click()
     }
 }
 
-TMNetwork* TTriggerForm::SelectedNetwork() const
-{
-    TMSystem* system = GetCurrentSystem();
-    const int index = ui->ComboBoxTargetNetwork->currentIndex();
-    if (!system || index < 0)
-        return nullptr;
-    return system->GetNetwork(static_cast<unsigned>(index));
-}
+TMNetwork* TTriggerForm::SelectedNetwork() const { return NetworkOfChoice(ui->ComboBoxTargetNetwork); }
 
-void TTriggerForm::FillNetworks()
-{
-    QComboBox* list = ui->ComboBoxTargetNetwork;
-    list->clear();
-    TMSystem* system = GetCurrentSystem();
-    if (!system)
-        return;
-    int selected = 0;
-    for (unsigned i = 0; i < system->GetNetworkCount(); ++i) {
-        TMNetwork* network = system->GetNetwork(i);
-        list->addItem(ToQString(network->GetName()));
-        if (network->ObjectId == EditedTrigger.TargetID)
-            selected = static_cast<int>(i);
-    }
-    list->setCurrentIndex(list->count() > 0 ? selected : -1);
-}
+void TTriggerForm::FillNetworks() { FillNetworkChoice(ui->ComboBoxTargetNetwork, EditedTrigger.TargetID); }
 
 void TTriggerForm::FillModems()
 {
     TMNetwork* network = SelectedNetwork();
     if (!network)
         return;
-    QComboBox* list = ui->ComboBoxTargetModem;
-    list->clear();
-    int selected = 0;
-    int index = 0;
-    if (AppliesTo() == 2) {
-        for (const auto& modem : network->GetModems()) {
-            list->addItem(ToQString(modem->GetName()));
-            if (modem->ObjectId == EditedTrigger.TargetID)
-                selected = index;
-            ++index;
-        }
-    } else {
-        for (const auto& link : network->GetLinks()) {
-            list->addItem(ToQString(link->GetName()));
-            if (link->ObjectId == EditedTrigger.TargetID)
-                selected = index;
-            ++index;
-        }
-    }
-    list->setCurrentIndex(list->count() > 0 ? selected : -1);
+    if (AppliesTo() == 2)
+        FillNamedChoice(ui->ComboBoxTargetModem, network->GetModems(), EditedTrigger.TargetID);
+    else
+        FillNamedChoice(ui->ComboBoxTargetModem, network->GetLinks(), EditedTrigger.TargetID);
 }
 
 void TTriggerForm::ComboBoxTargetNetworkSelect() { FillModems(); }
