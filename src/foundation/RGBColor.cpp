@@ -17,4 +17,13 @@ uint32_t TRGBColor::ToColor() const
     return Red + Green * 256u + Blue * 65536u;
 }
 
+TRGBColor& TRGBColor::AssignColor(uint32_t color)
+{
+    Leading = static_cast<uint8_t>(color >> 24);
+    Red = static_cast<uint8_t>(color);
+    Green = static_cast<uint8_t>(color >> 8);
+    Blue = static_cast<uint8_t>(color >> 16);
+    return *this;
+}
+
 }  // namespace wyx

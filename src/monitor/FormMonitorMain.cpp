@@ -24,6 +24,7 @@
 #include "foundation/Paths.h"
 #include "foundation/VersionInfo.h"
 #include "model/MActionHost.h"
+#include "monitor/FrameGraphs.h"
 #include "monitoring/MClock.h"
 #include "monitoring/MMonitor.h"
 #include "platform/Convert.h"
@@ -139,18 +140,10 @@ void TFormMain::BuildForm()
     connect(ComboBoxNet, &QComboBox::currentIndexChanged, this, [this] { ComboBoxNetChange(); });
     PageControl1->addTab(linkPage, "Link Map");
 
-    // Page 1: the trend graphs' series list and graph area.
-    auto* graphsPage = new QWidget;
-    graphsPage->setObjectName("TabSheetGraphs");
-    auto* graphsLayout = new QHBoxLayout(graphsPage);
-    DrawGrid1 = new QTableWidget(graphsPage);
-    DrawGrid1->setObjectName("DrawGrid1");
-    DrawGrid1->setMaximumWidth(260);
-    auto* graphArea = new QWidget(graphsPage);
-    graphArea->setObjectName("Panel4");
-    graphsLayout->addWidget(DrawGrid1);
-    graphsLayout->addWidget(graphArea, 1);
-    PageControl1->addTab(graphsPage, "Trend Graphs");
+    // Page 1: the trend graphs with their series list.
+    Graphs = new TFrameGraphs(*monitor_);
+    PageControl1->addTab(Graphs, "Trend Graphs");
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) { PageControl1Change(index); });
 
     // Page 2: the log memo.
     auto* logPage = new QWidget;
@@ -256,6 +249,7 @@ void TFormMain::BuildForm()
     connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
     OpenLog = file->addAction("&Load logs...");
     OpenLog->setObjectName("OpenLog");
+    connect(OpenLog, &QAction::triggered, this, [this] { OpenLogClick(); });
     file->addSeparator();
     Exit1 = file->addAction("&Exit");
     Exit1->setObjectName("Exit1");
@@ -352,6 +346,49 @@ void TFormMain::Open1Click()
     Open1->setEnabled(true);
 }
 
+void TFormMain::OpenLogClick()
+{
+    if (monitor_->ModemsByID.empty()) {
+        ShowInfoBox("A system with modems must be loaded before loading a log file");
+        return;
+    }
+    std::string fileName;
+    const bool chosen =
+        ExecuteOpenDialog
+            ? ExecuteOpenDialog(fileName, kLogFilter, ReadWorkingDir())
+            : [&] {
+                  const QString name = QFileDialog::getOpenFileName(this, "Load logs", ToQString(ReadWorkingDir()),
+                                                                    "Zorva WYX Log File (*.log)");
+                  fileName = FromQString(name);
+                  return !name.isEmpty();
+              }();
+    if (!chosen)
+        return;
+    repaint();
+    try {
+        LoadLogFile(fileName);
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+}
+
+void TFormMain::LoadLogFile(const std::string& fileName)
+{
+    const std::vector<std::string> problems = monitor_->LoadLogFile(fileName);
+    // The memo shows just the loaded lines.
+    TMMemo& memo = monitor_->LogMemo;
+    Memo1->setMaximumBlockCount(static_cast<int>(memo.Limit() * 11 / 10));
+    Memo1->clear();
+    shown_.front().total = memo.Total() - memo.Lines().size();
+    Graphs->RefreshGraphs();
+    RefreshStatusGrid();
+    SyncMemos();
+    std::string text;
+    for (const std::string& line : problems)
+        text += (text.empty() ? "" : "\n") + line;
+    ShowInfoBox(text);
+}
+
 void TFormMain::LoadSystemFile(const std::string& fileName)
 {
     SetMonitoring(false);
@@ -360,13 +397,22 @@ void TFormMain::LoadSystemFile(const std::string& fileName)
     } catch (...) {
         // The monitor is cleared: the selector must not offer the networks of the system before.
         FillNetworkSelector();
+        Graphs->SyncSeries();
         RefreshStatusGrid();
         SyncMemos();
         throw;
     }
     FillNetworkSelector();
+    Graphs->SyncSeries();
     RefreshStatusGrid();
     SyncMemos();
+}
+
+void TFormMain::PageControl1Change(int index)
+{
+    GraphsPageActive = index == 1;
+    if (GraphsPageActive)
+        Graphs->RepaintScopes();
 }
 
 void TFormMain::FillNetworkSelector()
@@ -418,6 +464,8 @@ void TFormMain::Timer1Timer()
         return;
     Timer1->stop();
     const bool any = monitor_->Tick();
+    if (GraphsPageActive)
+        Graphs->RefreshGraphs();
     if (any)
         RefreshStatusGrid();
     SyncMemos();

@@ -25,6 +25,7 @@ namespace wyx {
 class IMClock;
 class TMMemo;
 class TMMonitor;
+class TFrameGraphs;
 class TMonitorActionHost;
 
 class TFormMain : public QMainWindow {
@@ -32,12 +33,16 @@ class TFormMain : public QMainWindow {
 public:
     static constexpr const char* kApplicationTitle = "ZORVA WYX PC Monitoring";
     static constexpr const char* kOpenFilter = "Zorva WYX PC files|*.wqx;*.wqxd";
+    static constexpr const char* kLogFilter = "Zorva WYX Log File (*.log)|*.log";
 
     // tickMs: the timer's interval (2000 ms unless a test asks for less).
     explicit TFormMain(IMClock& clock, int tickMs = 2000, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     TMMonitor& Monitor() { return *monitor_; }
+    TFrameGraphs& GraphsPage() { return *Graphs; }
+    // The timer refreshes the graphs only while their page is the current one.
+    bool GraphsPageActive = false;
 
     // The command-line text: the program's parameters joined with ",". Read at the first show.
     std::string CommandLineText;
@@ -46,6 +51,11 @@ public:
     std::function<bool(std::string& fileName, const std::string& filter, const std::string& initialDir)> ExecuteOpenDialog;
 
     void LoadSystemFile(const std::string& fileName);
+    // "&Load logs...": needs a system with modems; the dialog, then LoadLogFile.
+    void OpenLogClick();
+    // Reads a log file back into the graphs, history and latest values; the log memo shows its
+    // VALUE lines; the problems found come in one information box.
+    void LoadLogFile(const std::string& fileName);
     void SetMonitoring(bool on);
     void SetAlarmPanel(bool alarm);
     void RefreshStatusGrid();
@@ -66,6 +76,7 @@ private:
     void FormShow();
     void Open1Click();
     void ComboBoxNetChange();
+    void PageControl1Change(int index);
     void FillNetworkSelector();
     void SyncMemos();
     void SyncMenus();
@@ -85,7 +96,7 @@ private:
     QPlainTextEdit* Memo1 = nullptr;
     QLabel* LabelLogFileName = nullptr;
     QTableWidget* StringGrid1 = nullptr;
-    QTableWidget* DrawGrid1 = nullptr;
+    TFrameGraphs* Graphs = nullptr;
     QPlainTextEdit* MemoAlarms = nullptr;
     QPlainTextEdit* MemoOldAlarms = nullptr;
     QPlainTextEdit* MemoTriggers = nullptr;

@@ -204,6 +204,7 @@ void TMMonitor::ClearSystem()
     ModemsByID.clear();
     ModemsByNetworkAddress.clear();
     SeriesItems.clear();
+    Graphs.ClearGraphs();
     LatestValues.clear();
     // Nothing of the previous system may reach the next one: its redundancy would switch the new
     // system's connections, its backgrounds would show behind the new networks, and its history
@@ -304,6 +305,8 @@ void TMMonitor::SeedLatestValues()
         }
         LatestValues[entry.GetKey()] = entry;
     }
+    Graphs.CreateSeries(SeriesItems, Settings->DataCacheSize,
+                        static_cast<uint32_t>(std::fmod(clock_.Now() * 86400000.0, 4294967296.0)));
 }
 
 void TMMonitor::NewPollHandler()
@@ -446,10 +449,31 @@ void TMMonitor::ProcessResult(const TMMLogEntry& result)
         if (result.CommandType == kWyxCmdValue) {
             LatestValues[key] = result;
             AnsweredModems.insert(result.Target.ID);
+            AddValueToGraph(result, false);
         }
     } catch (...) {
         DebugLog("TMMonitor::ProcessResult: " + CurrentExceptionText());
     }
+}
+
+void TMMonitor::AddValueToGraph(const TMMLogEntry& entry, bool storeHistory)
+{
+    const std::string key = entry.GetKey();
+    if (storeHistory)
+        History.emplace_hint(History.upper_bound(key), key, entry);
+    LatestValues[key] = entry;
+    TScopeSeries* series = Graphs.Find(key);
+    if (!series)
+        throw Exception("Graph does not exist!");
+    double value = 0;
+    try {
+        value = entry.GetNumericValue();
+    } catch (const NotANumberException&) {
+        return;  // texts and error results have no point on a graph
+    }
+    series->AddValue(value, entry.Time);
+    if (MonitoringOn)
+        series->TrimToMaxPoints(false);
 }
 
 TMMLogEntry TMMonitor::FindLatestEntry(const std::string& modemId, WyxId wyxId, bool withErrors,

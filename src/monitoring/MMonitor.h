@@ -20,6 +20,7 @@
 #include "model/MActionHost.h"
 #include "model/MLogEntry.h"
 #include "model/MMonitoringSettings.h"
+#include "monitoring/MGraphs.h"
 #include "monitoring/MLogFiles.h"
 #include "monitoring/MMonitoringData.h"
 #include "monitoring/MPendingResults.h"
@@ -111,6 +112,18 @@ public:
     // Tries the held log lines again.
     void FlushLogs() { LogFiles.Flush(); }
 
+    // A numeric result as a point of its key's series (texts give no point). The latest value is
+    // updated first; storeHistory also keeps the entry in History (results read back from log
+    // files). Raises Exception "Graph does not exist!" when the key has no series.
+    void AddValueToGraph(const TMMLogEntry& entry, bool storeHistory);
+
+    // Reads a log file back: its VALUE lines join the history, the latest values and the series
+    // (sorted by time afterwards) and replace the log memo's lines; other lines and lines that do
+    // not parse are skipped. Returns the problems found (modems not in the system, keys without a
+    // series, each of the latter once). A missing file does nothing; an unreadable one raises
+    // Exception before anything is loaded.
+    std::vector<std::string> LoadLogFile(const std::string& fileName);
+
     TMMLogEntry FindLatestEntry(const std::string& modemId, WyxId wyxId, bool withErrors, uint16_t partnerAddress) const;
     void LogMessage(const std::string& line) { LogMemo.Add(OneLine(line)); }
     std::string GetLogFileName(int kind) const;
@@ -139,6 +152,9 @@ public:
     std::map<std::string, TMMTinyModem> ModemsByNetworkAddress;
     // The series keys of the poll list (one per polled value, six for the combined diagnostics).
     std::map<std::string, TMPollItem> SeriesItems;
+
+    // The trend series of the poll list (rebuilt with every system, emptied with ClearSystem).
+    TMGraphs Graphs;
 
     // Results.
     TMPendingResults PendingResults;

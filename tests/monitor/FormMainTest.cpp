@@ -41,7 +41,7 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "monitor_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = qApp ? qobject_cast<QApplication*>(qApp) : new QApplication(argc, argv);
     return *app;
 }
 

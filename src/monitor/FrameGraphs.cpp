@@ -1,0 +1,559 @@
+// The "Trend Graphs" page of wyxmon's main window.
+
+#include "monitor/FrameGraphs.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "foundation/DebugLog.h"
+#include "monitor/ScopePanel.h"
+#include "monitoring/MClock.h"
+#include "monitoring/MMonitor.h"
+#include "monitoring/MScopeAxes.h"
+#include "protocol/WYXIdentifiers.h"
+#include "ui_common/QtText.h"
+
+namespace wyx {
+
+namespace {
+
+enum { kColVisible, kColColour, kColModem, kColWyxId, kColValue, kColCount };
+
+QColor ToQColor(uint32_t c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+uint32_t ToColor(const QColor& c)
+{
+    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16;
+}
+
+QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QAction* NewAction(const char* name, const char* caption, QObject* parent)
+{
+    auto* action = new QAction(QString::fromLatin1(caption), parent);
+    action->setObjectName(name);
+    return action;
+}
+
+TDateTime FromPickers(const QDate& date, const QTime& time)
+{
+    return EncodeDate(date.year(), date.month(), date.day()) +
+           EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+}
+
+}  // namespace
+
+TFrameGraphs::TFrameGraphs(TMMonitor& monitor, QWidget* parent) : QWidget(parent), monitor_(monitor)
+{
+    ExecuteColorDialog = [this](uint32_t& color) {
+        const QColor chosen = QColorDialog::getColor(ToQColor(color), this);
+        if (!chosen.isValid())
+            return false;
+        color = ToColor(chosen);
+        return true;
+    };
+    BuildForm();
+    SyncSeries();
+}
+
+TFrameGraphs::~TFrameGraphs() = default;
+
+void TFrameGraphs::BuildForm()
+{
+    setObjectName("TabSheetGraphs");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Splitter2 = new QSplitter(Qt::Horizontal, this);
+    Splitter2->setObjectName("Splitter2");
+    layout->addWidget(Splitter2);
+
+    // The series list.
+    auto* panel5 = new QWidget(Splitter2);
+    panel5->setObjectName("Panel5");
+    auto* listLayout = new QVBoxLayout(panel5);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    auto* panel9 = new QWidget(panel5);
+    panel9->setObjectName("Panel9");
+    auto* buttons = new QHBoxLayout(panel9);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    QPushButton* all = NewButton("ButtonAll", "&All", panel9);
+    QPushButton* none = NewButton("None", "&None", panel9);
+    QPushButton* sameModem = NewButton("ButtonSameModem", "Same &Modem", panel9);
+    QPushButton* sameId = NewButton("ButtonSameID", "Same &ID", panel9);
+    for (QPushButton* b : {all, none, sameModem, sameId})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    listLayout->addWidget(panel9);
+    DrawGrid1 = new QTableWidget(panel5);
+    DrawGrid1->setObjectName("DrawGrid1");
+    DrawGrid1->setColumnCount(kColCount);
+    DrawGrid1->setHorizontalHeaderLabels({"", "", "Modem", "WYXID", "Value"});
+    DrawGrid1->verticalHeader()->hide();
+    DrawGrid1->verticalHeader()->setDefaultSectionSize(16);
+    DrawGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DrawGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DrawGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DrawGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    DrawGrid1->setColumnWidth(kColVisible, 18);
+    DrawGrid1->setColumnWidth(kColColour, 12);
+    DrawGrid1->horizontalHeader()->setStretchLastSection(true);
+    DrawGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    listLayout->addWidget(DrawGrid1, 1);
+    panel5->resize(185, panel5->height());
+
+    PopupMenuLineStyle = new QMenu(this);
+    PopupMenuLineStyle->setObjectName("PopupMenuLineStyle");
+    QAction* color1 = NewAction("Color1", "Color", PopupMenuLineStyle);
+    Line1 = NewAction("Line1", "Line", PopupMenuLineStyle);
+    FlatLine1 = NewAction("FlatLine1", "Flat line", PopupMenuLineStyle);
+    SmallBar1 = NewAction("SmallBar1", "Bars", PopupMenuLineStyle);
+    Dots = NewAction("Dots", "Dots", PopupMenuLineStyle);
+    auto* styles = new QActionGroup(PopupMenuLineStyle);
+    for (QAction* a : {Line1, FlatLine1, SmallBar1}) {
+        a->setCheckable(true);
+        styles->addAction(a);
+    }
+    Dots->setCheckable(true);
+    PopupMenuLineStyle->addAction(color1);
+    PopupMenuLineStyle->addSeparator();
+    PopupMenuLineStyle->addActions({Line1, FlatLine1, SmallBar1});
+    PopupMenuLineStyle->addSeparator();
+    PopupMenuLineStyle->addAction(Dots);
+
+    // The graphs with their tool bar.
+    auto* right = new QWidget(Splitter2);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto* panel3 = new QWidget(right);
+    panel3->setObjectName("Panel3");
+    auto* bar = new QHBoxLayout(panel3);
+    bar->setContentsMargins(2, 2, 2, 2);
+    ComboBoxViewLength = new QComboBox(panel3);
+    ComboBoxViewLength->setObjectName("ComboBoxViewLength");
+    ComboBoxViewLength->addItems({"Fit all", "1 minute", "5 minutes", "30 minutes", "1 hour", "5 hours", "24 hours",
+                                  "1 week", "1 month", "1 year"});
+    ComboBoxViewLength->setCurrentIndex(2);
+    DatePicker = new QDateEdit(panel3);
+    DatePicker->setObjectName("DatePicker");
+    DatePicker->setDisplayFormat("yyyy-MM-dd");
+    DatePicker->setCalendarPopup(true);
+    TimePicker = new QTimeEdit(panel3);
+    TimePicker->setObjectName("TimePicker");
+    TimePicker->setDisplayFormat("HH:mm:ss");
+    ButtonScopeSettings = NewButton("ButtonScopeSettings", "Colors", panel3);
+    CheckBoxAutoscroll = new QCheckBox("Autoscroll", panel3);
+    CheckBoxAutoscroll->setObjectName("CheckBoxAutoscroll");
+    CheckBoxAutoscroll->setChecked(true);
+    CheckBoxCursor = new QCheckBox("Crosshairs", panel3);
+    CheckBoxCursor->setObjectName("CheckBoxCursor");
+    LabelCursor = new QLabel("Cursor position", panel3);
+    LabelCursor->setObjectName("LabelCursor");
+    LabelCursor->setMinimumWidth(230);
+    ComboBoxArrange = new QComboBox(panel3);
+    ComboBoxArrange->setObjectName("ComboBoxArrange");
+    ComboBoxArrange->addItems({"All in one", "By WYXID"});
+    ComboBoxArrange->setCurrentIndex(-1);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxViewLength, DatePicker, TimePicker, ButtonScopeSettings,
+                                                      CheckBoxAutoscroll, CheckBoxCursor, LabelCursor, ComboBoxArrange})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    rightLayout->addWidget(panel3);
+    Panel4 = new QWidget(right);
+    Panel4->setObjectName("Panel4");
+    Panel4Layout = new QVBoxLayout(Panel4);
+    Panel4Layout->setContentsMargins(0, 0, 0, 0);
+    Panel4Layout->setSpacing(0);
+    NoFileLabel = new QLabel("No file loaded", Panel4);
+    NoFileLabel->setAlignment(Qt::AlignCenter);
+    rightLayout->addWidget(Panel4, 1);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({185, 600});
+
+    PopupMenuScope = new QMenu(this);
+    PopupMenuScope->setObjectName("PopupMenuScope");
+    ScopeBG = NewAction("ScopeBG", "Change Background color...", PopupMenuScope);
+    ScopeGrid = NewAction("ScopeGrid", "Change Grid Color...", PopupMenuScope);
+    ScopeText = NewAction("ScopeText", "Change Text Color...", PopupMenuScope);
+    PopupMenuScope->addActions({ScopeBG, ScopeGrid, ScopeText});
+
+    connect(all, &QPushButton::clicked, this, [this] { ButtonAllClick(); });
+    connect(none, &QPushButton::clicked, this, [this] { NoneClick(); });
+    connect(sameModem, &QPushButton::clicked, this, [this] { ButtonSameModemClick(); });
+    connect(sameId, &QPushButton::clicked, this, [this] { ButtonSameIDClick(); });
+    connect(DrawGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { SelectRow(row + 1); });
+    connect(DrawGrid1, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == kColVisible)
+            ToggleVisible(row + 1);
+    });
+    connect(DrawGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PopupMenuLineStylePopup();
+        PopupMenuLineStyle->popup(DrawGrid1->viewport()->mapToGlobal(at));
+    });
+    connect(color1, &QAction::triggered, this, [this] {
+        TScopeSeries* series = CurrentSeries();
+        if (!series)
+            return;
+        uint32_t colour = series->GetLineColor();
+        if (!ExecuteColorDialog(colour))
+            return;
+        series->SetLineColor(colour);
+        series->SetHiliteColor(colour);
+        series->RepaintPanels();
+        RefreshSeriesList();
+    });
+    connect(Line1, &QAction::triggered, this, [this] { SetStyleOfCurrentRow(ssLINE); });
+    connect(FlatLine1, &QAction::triggered, this, [this] { SetStyleOfCurrentRow(ssFLAT_LINE); });
+    connect(SmallBar1, &QAction::triggered, this, [this] { SetStyleOfCurrentRow(ssSMALL_BAR); });
+    connect(Dots, &QAction::triggered, this, [this] {
+        // The menu item toggled its check mark itself.
+        if (TScopeSeries* series = CurrentSeries()) {
+            series->SetShowHilites(Dots->isChecked());
+            series->RepaintPanels();
+        }
+    });
+    connect(ComboBoxViewLength, &QComboBox::activated, this, [this](int index) { ComboBoxViewLengthSelect(index); });
+    connect(DatePicker, &QDateEdit::dateChanged, this, [this] { TimePickerChange(); });
+    connect(TimePicker, &QTimeEdit::timeChanged, this, [this] { TimePickerChange(); });
+    connect(CheckBoxAutoscroll, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked)
+            ScrollScopesTo(monitor_.GetClock().Now());
+    });
+    connect(CheckBoxCursor, &QCheckBox::clicked, this, [this](bool checked) {
+        for (TScopePanel* panel : ScopePanels_) {
+            panel->CursorEnabled = checked;
+            if (!checked)
+                panel->ManualPaint();
+        }
+    });
+    connect(ComboBoxArrange, &QComboBox::currentIndexChanged, this, [this] { ArrangeScopes(); });
+    connect(ButtonScopeSettings, &QPushButton::clicked, this, [this] {
+        PopupMenuScope->popup(ButtonScopeSettings->mapToGlobal(QPoint(0, ButtonScopeSettings->height())));
+    });
+    connect(ScopeBG, &QAction::triggered, this, [this] { ChangeColour(0); });
+    connect(ScopeGrid, &QAction::triggered, this, [this] { ChangeColour(1); });
+    connect(ScopeText, &QAction::triggered, this, [this] { ChangeColour(2); });
+}
+
+void TFrameGraphs::SyncSeries()
+{
+    if (seenGeneration_ != monitor_.Graphs.Generation) {
+        seenGeneration_ = monitor_.Graphs.Generation;
+        ArrangeScopes();
+    }
+    RefreshSeriesList();
+}
+
+TScopePanel* TFrameGraphs::NewPanel(const std::string& scopeKey, bool fill)
+{
+    auto* panel = new TScopePanel(Panel4);
+    char name[32];
+    std::snprintf(name, sizeof name, "Scope%u", static_cast<unsigned>(ScopePanels_.size()));
+    panel->setObjectName(name);
+    panel->ScopeKey = scopeKey;
+    if (fill) {
+        Panel4Layout->addWidget(panel, 1);
+    } else {
+        panel->setFixedHeight(200);
+        Panel4Layout->addWidget(panel, 0);
+    }
+    HookScope(panel);
+    ScopePanels_.push_back(panel);
+    return panel;
+}
+
+void TFrameGraphs::HookScope(TScopePanel* panel)
+{
+    panel->CursorEnabled = CheckBoxCursor->isChecked();
+    panel->OnMouseMove = [this](TScopePanel*, Qt::KeyboardModifiers, int x, int y) { ShowCursorPosition(x, y); };
+    panel->OnDblClick = [this](TScopePanel* sender) { ScopeDblClick(sender, sender->LastMousePos.x()); };
+}
+
+void TFrameGraphs::ArrangeScopes()
+{
+    for (TScopePanel* panel : ScopePanels_)
+        delete panel;
+    ScopePanels_.clear();
+    while (QLayoutItem* item = Panel4Layout->takeAt(0))
+        delete item;
+    for (auto& [key, series] : monitor_.Graphs.SeriesByKey)
+        series->RemoveAllPanels();
+    monitor_.Graphs.ForgetSelection();
+
+    const bool byId = ComboBoxArrange->currentIndex() == 1;
+    for (const TMScopeGroup& group : monitor_.Graphs.Arrange(byId)) {
+        TScopePanel* panel = NewPanel(group.ScopeKey, !byId);
+        for (TScopeSeries* series : group.Series)
+            panel->AddSeries(series);
+    }
+    if (byId)
+        Panel4Layout->addStretch(1);
+    NoFileLabel->setVisible(ScopePanels_.empty());
+    if (ScopePanels_.empty())
+        Panel4Layout->addWidget(NoFileLabel, 1);
+    for (QAction* a : {ScopeBG, ScopeGrid, ScopeText})
+        a->setEnabled(!ScopePanels_.empty());
+    for (TScopePanel* panel : ScopePanels_) {
+        panel->show();
+        panel->ManualPaint();
+    }
+}
+
+void TFrameGraphs::RepaintScopes()
+{
+    for (TScopePanel* panel : ScopePanels_)
+        panel->ManualPaint();
+}
+
+void TFrameGraphs::ScrollScopesTo(TDateTime t)
+{
+    for (TScopePanel* panel : ScopePanels_)
+        panel->SetEndTime(t);
+}
+
+void TFrameGraphs::SetPickers(TDateTime t)
+{
+    settingPickers_ = true;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    DecodeDateTime(t, y, mo, d, h, mi, s, ms);
+    DatePicker->setDate(QDate(y, mo, d));
+    TimePicker->setTime(QTime(h, mi, s, ms));
+    settingPickers_ = false;
+}
+
+void TFrameGraphs::RefreshGraphs()
+{
+    if (CheckBoxAutoscroll->isChecked() && !monitor_.History.empty()) {
+        SetPickers(monitor_.LatestTime);
+        ScrollScopesTo(monitor_.LatestTime);
+    } else {
+        RepaintScopes();
+    }
+    RefreshSeriesList();
+}
+
+void TFrameGraphs::ComboBoxViewLengthSelect(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(kViewLengthMinutes)))
+        return;
+    TDateTime start = 0, end = 0;
+    const bool hasLast = !monitor_.History.empty();
+    FitAllWindow(monitor_.EarliestTime, hasLast, hasLast ? monitor_.History.rbegin()->second.Time : 0,
+                 monitor_.GetClock().Now(), start, end);
+    for (TScopePanel* panel : ScopePanels_) {
+        panel->FitAll = index == 0;
+        if (index > 0) {
+            end = panel->EndTime();
+            start = end - kViewLengthMinutes[index] / 1440.0;
+        }
+        panel->StartTime() = start;
+        panel->EndTime() = end;
+        panel->ManualPaint();
+    }
+    DatePicker->setEnabled(index > 0);
+    TimePicker->setEnabled(index > 0);
+    SetPickers(end);
+}
+
+void TFrameGraphs::TimePickerChange()
+{
+    if (settingPickers_ || ScopePanels_.empty())
+        return;
+    CheckBoxAutoscroll->setChecked(false);
+    const TDateTime t = FromPickers(DatePicker->date(), TimePicker->time());
+    for (TScopePanel* panel : ScopePanels_) {
+        panel->StartTime() = t - (panel->EndTime() - panel->StartTime());
+        panel->EndTime() = t;
+        panel->ManualPaint();
+    }
+}
+
+void TFrameGraphs::ScopeDblClick(TScopePanel* sender, int x)
+{
+    if (!sender)
+        return;
+    try {
+        const TDateTime tx = sender->XToDate(x);
+        ZoomWindow(tx, sender->FitAll, sender->StartTime(), sender->EndTime());
+        sender->ManualPaint();
+    } catch (const std::exception& e) {
+        DebugLog(std::string("TFrameGraphs::ScopeDblClick: ") + e.what());
+    }
+}
+
+void TFrameGraphs::ShowCursorPosition(int x, int y)
+{
+    if (ScopePanels_.empty())
+        return;
+    TScopePanel* first = ScopePanels_.front();
+    try {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.4g", first->YToValue(y));
+        LabelCursor->setText(ToQString("X: " + LineStamp(first->XToDate(x)) + " Y: " + value));
+    } catch (const std::exception& e) {
+        LabelCursor->setText(ToQString(e.what()));
+    }
+}
+
+int TFrameGraphs::CurrentRow() const
+{
+    return DrawGrid1->currentRow() + 1;
+}
+
+TScopeSeries* TFrameGraphs::CurrentSeries() const
+{
+    return monitor_.Graphs.SeriesOfRow(CurrentRow());
+}
+
+void TFrameGraphs::SelectRow(int row)
+{
+    monitor_.Graphs.SelectRow(row);
+}
+
+void TFrameGraphs::ToggleVisible(int row)
+{
+    TScopeSeries* series = monitor_.Graphs.SeriesOfRow(row);
+    if (!series)
+        return;
+    series->Visible = !series->Visible;
+    series->RepaintPanels();
+    RefreshSeriesList();
+}
+
+void TFrameGraphs::ButtonAllClick()
+{
+    monitor_.Graphs.ShowAll(true);
+    RefreshSeriesList();
+    RepaintScopes();
+}
+
+void TFrameGraphs::NoneClick()
+{
+    monitor_.Graphs.ShowAll(false);
+    RefreshSeriesList();
+    RepaintScopes();
+}
+
+void TFrameGraphs::ButtonSameModemClick()
+{
+    std::string key;
+    if (monitor_.Graphs.SeriesAt(TMGraphs::GridRowToSeriesIndex(CurrentRow()), &key)) {
+        auto latest = monitor_.LatestValues.try_emplace(key, DefaultLogEntry()).first;
+        monitor_.Graphs.ShowModem(latest->second.Target.ID);
+    }
+    RefreshSeriesList();
+    RepaintScopes();
+}
+
+void TFrameGraphs::ButtonSameIDClick()
+{
+    std::string key;
+    WyxId id = kWyxNoId;
+    if (monitor_.Graphs.SeriesAt(TMGraphs::GridRowToSeriesIndex(CurrentRow()), &key))
+        id = monitor_.LatestValues.try_emplace(key, DefaultLogEntry()).first->second.WYXID;
+    monitor_.Graphs.ShowWyxId(id);
+    RefreshSeriesList();
+    RepaintScopes();
+}
+
+void TFrameGraphs::PopupMenuLineStylePopup()
+{
+    TScopeSeries* series = CurrentSeries();
+    if (!series)
+        return;
+    Dots->setChecked(series->GetShowHilites());
+    FlatLine1->setChecked(series->Style == ssFLAT_LINE);
+    SmallBar1->setChecked(series->Style == ssSMALL_BAR);
+    Line1->setChecked(series->Style != ssFLAT_LINE && series->Style != ssSMALL_BAR);
+}
+
+void TFrameGraphs::SetStyleOfCurrentRow(int style)
+{
+    TScopeSeries* series = CurrentSeries();
+    if (!series)
+        return;
+    series->Style = static_cast<_SeriesStyle>(style);
+    series->RepaintPanels();
+}
+
+void TFrameGraphs::DotsClick()
+{
+    Dots->trigger();
+}
+
+void TFrameGraphs::ChangeColour(int which)
+{
+    if (ScopePanels_.empty())
+        return;
+    TScopePanel* first = ScopePanels_.front();
+    uint32_t colour = which == 0 ? first->GetBackgroundColor() : which == 1 ? first->GetGridColor() : first->GetTextColor();
+    if (!ExecuteColorDialog(colour))
+        return;
+    for (TScopePanel* panel : ScopePanels_) {
+        if (which == 0)
+            panel->SetBackgroundColor(colour);
+        else if (which == 1)
+            panel->SetGridColor(colour);
+        else
+            panel->SetTextColor(colour);
+    }
+}
+
+void TFrameGraphs::RefreshSeriesList()
+{
+    TMGraphs& graphs = monitor_.Graphs;
+    const QSignalBlocker block(DrawGrid1);
+    const int rows = graphs.RowCount() - 1;
+    if (DrawGrid1->rowCount() != rows)
+        DrawGrid1->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        std::string key;
+        TScopeSeries* series = graphs.SeriesAt(r, &key);
+        auto cell = [&](int column) {
+            QTableWidgetItem* item = DrawGrid1->item(r, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                DrawGrid1->setItem(r, column, item);
+            }
+            return item;
+        };
+        if (!series) {
+            for (int c = 0; c < kColCount; ++c) {
+                cell(c)->setText({});
+                cell(c)->setData(Qt::CheckStateRole, {});
+                cell(c)->setBackground({});
+            }
+            continue;
+        }
+        const TMMLogEntry& latest = monitor_.LatestValues.try_emplace(key, DefaultLogEntry()).first->second;
+        cell(kColVisible)->setCheckState(series->Visible ? Qt::Checked : Qt::Unchecked);
+        cell(kColVisible)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        cell(kColColour)->setBackground(ToQColor(series->GetLineColor()));
+        cell(kColModem)->setText(ToQString(latest.Target.Name));
+        cell(kColWyxId)->setText(ToQString(TWYXIdentifiers::GetName(latest.WYXID)));
+        cell(kColValue)->setText(ToQString(latest.GetStatusValueText()));
+    }
+}
+
+}  // namespace wyx

@@ -1,0 +1,108 @@
+#pragma once
+// The "Trend Graphs" page of wyxmon's main window: the series list on the left (visibility,
+// colour, modem, WYX ID and latest value of every series, with its buttons and style menu) and
+// the trend graph panels on the right, "All in one" or one panel per WYX ID, under a tool bar
+// that sets the window's length and position, autoscroll, the crosshair and the colours. The
+// series themselves live in the monitor (TMMonitor::Graphs).
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+
+class QAction;
+class QCheckBox;
+class QColor;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
+class QTimeEdit;
+class QVBoxLayout;
+
+namespace wyx {
+
+class TMMonitor;
+class TScopePanel;
+class TScopeSeries;
+
+class TFrameGraphs : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrameGraphs(TMMonitor& monitor, QWidget* parent = nullptr);
+    ~TFrameGraphs() override;
+
+    // Rebuilds the panels from the series by the arrangement chosen; forgets the selected series.
+    void ArrangeScopes();
+    // Arranges anew when the monitor rebuilt its series since the last look (a system loaded or
+    // cleared); refreshes the series list.
+    void SyncSeries();
+    // The timer's repaint while the page is shown: scroll to the newest result or just repaint.
+    void RefreshGraphs();
+    void RepaintScopes();
+    void ScrollScopesTo(TDateTime t);
+    void ComboBoxViewLengthSelect(int index);
+    void TimePickerChange();
+    void ScopeDblClick(TScopePanel* sender, int x);
+    void ShowCursorPosition(int x, int y);
+    void SelectRow(int row);
+    void ToggleVisible(int row);
+    void ButtonAllClick();
+    void NoneClick();
+    void ButtonSameModemClick();
+    void ButtonSameIDClick();
+    void SetStyleOfCurrentRow(int style);
+    void DotsClick();
+    void RefreshSeriesList();
+
+    const std::vector<TScopePanel*>& ScopePanels() const { return ScopePanels_; }
+    // Runs the colour dialog: preset in, the chosen colour out; false when cancelled. Tests
+    // replace it.
+    std::function<bool(uint32_t& color)> ExecuteColorDialog;
+
+private:
+    void BuildForm();
+    TScopePanel* NewPanel(const std::string& scopeKey, bool fill);
+    void HookScope(TScopePanel* panel);
+    int CurrentRow() const;
+    TScopeSeries* CurrentSeries() const;
+    void SetPickers(TDateTime t);
+    void ChangeColour(int which);
+    void PopupMenuLineStylePopup();
+
+    TMMonitor& monitor_;
+    uint64_t seenGeneration_ = ~uint64_t{0};
+    std::vector<TScopePanel*> ScopePanels_;
+    bool settingPickers_ = false;
+
+    QComboBox* ComboBoxViewLength = nullptr;
+    QDateEdit* DatePicker = nullptr;
+    QTimeEdit* TimePicker = nullptr;
+    QPushButton* ButtonScopeSettings = nullptr;
+    QCheckBox* CheckBoxAutoscroll = nullptr;
+    QCheckBox* CheckBoxCursor = nullptr;
+    QLabel* LabelCursor = nullptr;
+    QComboBox* ComboBoxArrange = nullptr;
+    QWidget* Panel4 = nullptr;
+    QVBoxLayout* Panel4Layout = nullptr;
+    QLabel* NoFileLabel = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QTableWidget* DrawGrid1 = nullptr;
+    QMenu* PopupMenuScope = nullptr;
+    QAction* ScopeBG = nullptr;
+    QAction* ScopeGrid = nullptr;
+    QAction* ScopeText = nullptr;
+    QMenu* PopupMenuLineStyle = nullptr;
+    QAction* Line1 = nullptr;
+    QAction* FlatLine1 = nullptr;
+    QAction* SmallBar1 = nullptr;
+    QAction* Dots = nullptr;
+};
+
+}  // namespace wyx

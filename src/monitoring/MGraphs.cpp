@@ -1,0 +1,125 @@
+// The trend series of the loaded system.
+
+#include "monitoring/MGraphs.h"
+
+#include <algorithm>
+#include <random>
+
+#include "foundation/WYXIds.h"
+#include "protocol/WYXIdentifiers.h"
+
+namespace wyx {
+
+TMGraphs::~TMGraphs()
+{
+    ClearGraphs();
+}
+
+void TMGraphs::ClearGraphs()
+{
+    for (auto& [key, series] : SeriesByKey) {
+        // A panel's RemoveAllSeries takes itself out of series->Panels, so work on a copy.
+        const std::vector<IScopePanel*> panels = series->Panels;
+        for (IScopePanel* panel : panels)
+            panel->RemoveAllSeries();
+    }
+    SeriesByKey.clear();
+    SelectedSeries = nullptr;
+    ++Generation;
+}
+
+void TMGraphs::CreateSeries(const std::map<std::string, TMPollItem>& items, int maxPoints, uint32_t seed)
+{
+    ClearGraphs();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFE);
+    for (const auto& [key, item] : items) {
+        auto series = std::make_unique<TScopeSeries>(key);
+        series->PollItem = item;
+        const uint32_t c = colour(random);
+        series->SetLineColor(c);
+        series->SetHiliteColor(c);
+        series->SetShowHilites(true);
+        series->UnitText = TWYXIdentifiers::GetUnit(item.WYXID);
+        series->SetMaxPoints(maxPoints);
+        SeriesByKey[key] = std::move(series);
+    }
+}
+
+void TMGraphs::SortAllSeries()
+{
+    for (auto& [key, series] : SeriesByKey)
+        series->SortByTime();
+}
+
+TScopeSeries* TMGraphs::SeriesAt(int index, std::string* key) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= SeriesByKey.size())
+        return nullptr;
+    auto it = std::next(SeriesByKey.begin(), index);
+    if (key)
+        *key = it->first;
+    return it->second.get();
+}
+
+TScopeSeries* TMGraphs::Find(const std::string& key) const
+{
+    auto it = SeriesByKey.find(key);
+    return it == SeriesByKey.end() ? nullptr : it->second.get();
+}
+
+std::vector<TMScopeGroup> TMGraphs::Arrange(bool byWyxId) const
+{
+    std::vector<TMScopeGroup> groups;
+    if (!byWyxId) {
+        TMScopeGroup all{"ScopeAll", {}};
+        for (const auto& [key, series] : SeriesByKey)
+            all.Series.push_back(series.get());
+        groups.push_back(std::move(all));
+        return groups;
+    }
+    for (const auto& [key, series] : SeriesByKey) {
+        const std::string scopeKey = "Scope" + WyxIdToString(series->PollItem.WYXID);
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const TMScopeGroup& g) { return g.ScopeKey == scopeKey; });
+        if (it == groups.end())
+            it = groups.insert(groups.end(), TMScopeGroup{scopeKey, {}});
+        it->Series.push_back(series.get());
+    }
+    return groups;
+}
+
+void TMGraphs::SelectRow(int row)
+{
+    if (SelectedSeries) {
+        SelectedSeries->SetLineWidth(1);
+        SelectedSeries->RepaintPanels();
+    }
+    SelectedSeries = SeriesOfRow(row);
+    if (SelectedSeries) {
+        SelectedSeries->SetLineWidth(3);
+        SelectedSeries->RepaintPanels();
+    }
+}
+
+void TMGraphs::ShowAll(bool visible)
+{
+    for (auto& [key, series] : SeriesByKey)
+        series->Visible = visible;
+}
+
+void TMGraphs::ShowModem(const std::string& targetId)
+{
+    for (auto& [key, series] : SeriesByKey)
+        if (series->PollItem.TargetID == targetId)
+            series->Visible = true;
+}
+
+void TMGraphs::ShowWyxId(WyxId id)
+{
+    for (auto& [key, series] : SeriesByKey)
+        if (series->PollItem.WYXID == id)
+            series->Visible = true;
+}
+
+}  // namespace wyx
