@@ -57,6 +57,20 @@ constexpr uint16_t kIdKeyChecksum = 0x11AD;
 constexpr uint16_t kIdProgrammingMode = 0x130F;
 constexpr size_t kIdsPerList = 100;
 
+constexpr uint16_t kIdAutoReset = 0x130E;
+
+// The automatic reset time (ms, high byte first); 0 when the modem has none.
+int64_t AutoResetMs(const std::map<uint16_t, std::string>& values)
+{
+    const auto it = values.find(kIdAutoReset);
+    if (it == values.end())
+        return 0;
+    int64_t ms = 0;
+    for (size_t i = 0; i < it->second.size() && i < 4; ++i)
+        ms = (ms << 8) | static_cast<uint8_t>(it->second[i]);
+    return ms;
+}
+
 bool IsYes(const std::string& bytes)
 {
     return !bytes.empty() && bytes.find_first_not_of('\0') != std::string::npos;
@@ -267,7 +281,111 @@ void TSimNetwork::ConfigureAll(const TSimModemConfig& config)
 void TSimNetwork::SetValue(uint16_t address, uint16_t id, std::string bytes)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    ModemAt(address).values[id] = std::move(bytes);
+    TSimModem& modem = ModemAt(address);
+    if (!radioIds_.empty()) {
+        // The modem's state as it was delivered: configured, saved and in use.
+        modem.nvm[id] = bytes;
+        if (radioIds_.count(id))
+            modem.active[id] = bytes;
+    }
+    modem.values[id] = std::move(bytes);
+}
+
+void TSimNetwork::SetRadioIds(std::set<uint16_t> ids)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    radioIds_ = std::move(ids);
+    for (auto& [address, modem] : modems_) {
+        if (modem.nvm.empty())
+            modem.nvm = modem.values;
+        modem.active = RadioOf(modem.values);
+    }
+}
+
+std::map<uint16_t, std::string> TSimNetwork::RadioOf(const std::map<uint16_t, std::string>& values) const
+{
+    std::map<uint16_t, std::string> radio;
+    for (uint16_t id : radioIds_) {
+        const auto it = values.find(id);
+        radio[id] = it == values.end() ? std::string() : it->second;
+    }
+    return radio;
+}
+
+std::map<uint16_t, std::string> TSimNetwork::ActiveRadio(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto it = modems_.find(address);
+    return it == modems_.end() ? std::map<uint16_t, std::string>() : RadioOf(it->second.active);
+}
+
+std::map<uint16_t, std::string> TSimNetwork::PendingRadio(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto it = modems_.find(address);
+    return it == modems_.end() ? std::map<uint16_t, std::string>() : RadioOf(it->second.values);
+}
+
+std::map<uint16_t, std::string> TSimNetwork::SavedRadio(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto it = modems_.find(address);
+    return it == modems_.end() ? std::map<uint16_t, std::string>() : RadioOf(it->second.nvm);
+}
+
+void TSimNetwork::LoseBroadcasts(uint16_t address, bool lose)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    ModemAt(address).losesBroadcasts = lose;
+}
+
+void TSimNetwork::AdvanceClock(std::chrono::milliseconds span)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    virtualNowMs_ += span.count();
+    for (auto& [address, modem] : modems_) {
+        if (modem.autoResetDueMs && *modem.autoResetDueMs <= virtualNowMs_)
+            ResetModem(modem);
+    }
+}
+
+std::chrono::milliseconds TSimNetwork::VirtualNow() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return std::chrono::milliseconds(virtualNowMs_);
+}
+
+void TSimNetwork::ResetModem(TSimModem& modem)
+{
+    if (!modem.nvm.empty())
+        modem.values = modem.nvm;
+    if (!radioIds_.empty())
+        modem.active = RadioOf(modem.values);
+    modem.autoResetDueMs.reset();
+    ++modem.resets;
+}
+
+bool TSimNetwork::OnTheAir(const TSimModem& modem)
+{
+    if (radioIds_.empty() || modem.address == attached_)
+        return true;
+    const auto mode = modem.values.find(kIdProgrammingMode);
+    if (mode != modem.values.end() && !mode->second.empty() && mode->second.front() != 0)
+        return false;
+    const TSimModem* attached = FindModem(attached_);
+    return attached && RadioOf(attached->active) == RadioOf(modem.active);
+}
+
+void TSimNetwork::TakeBroadcast(const TSimRequest& request)
+{
+    if (request.command != kWyxCmdSetVal)
+        return;
+    for (auto& [address, modem] : modems_) {
+        if (modem.losesBroadcasts || !OnTheAir(modem) || modem.writeOnly.count(request.id) ||
+            !modem.values.count(request.id))
+            continue;
+        modem.values[request.id] = request.value;
+    }
 }
 
 void TSimNetwork::RefuseSet(uint16_t address, uint16_t id, uint16_t errorCode)
@@ -488,6 +606,13 @@ void TSimNetwork::Handle(const TSimRequest& request)
     }
     if (silent_)
         return;
+    if (!radioIds_.empty() && request.dAddr == kSimBroadcastAddress) {
+        TakeBroadcast(request);
+        return;
+    }
+    // Over the air a modem on other radio settings hears nothing.
+    if (target && !OnTheAir(*target))
+        return;
     TSimFaultRule* rule = target ? MatchRule(request, *target) : nullptr;
     if (rule) {
         const int delay = target->config.replyDelayMs;
@@ -578,11 +703,16 @@ void TSimNetwork::Answer(const TSimRequest& request, TSimModem& modem, std::vect
         stored->second = request.value;
         if (request.id == kIdSaveSettings && IsYes(request.value)) {
             modem.nvm = modem.values;
+            modem.autoResetDueMs.reset();
             ++modem.saves;
         } else if (request.id == kIdResetModem && IsYes(request.value)) {
-            if (!modem.nvm.empty())
-                modem.values = modem.nvm;
-            ++modem.resets;
+            ResetModem(modem);
+        } else if (request.id == kIdInitRadio && IsYes(request.value) && !radioIds_.empty()) {
+            // The answer is on its way with the old settings; then the radio switches.
+            modem.active = RadioOf(modem.values);
+            const int64_t wait = AutoResetMs(modem.values);
+            if (wait > 0)
+                modem.autoResetDueMs = virtualNowMs_ + wait;
         } else if (request.id == kIdRadioKey || request.id == kIdAuxKey) {
             modem.values[kIdKeyChecksum] = SimKeyChecksum(modem.values[kIdRadioKey], modem.values[kIdAuxKey]);
         } else if (request.id >= kIdFilterExtensionBase && request.id < kIdFilterExtensionBase + kFilterSlotCount) {

@@ -62,7 +62,16 @@ struct TSimModem {
     std::map<uint16_t, std::string> nvm;
     int saves = 0;
     int resets = 0;
+    // The radio settings the modem transmits and listens with (see SetRadioIds). A SETVAL of a
+    // radio ID only changes values (pending); InitRadio (1.3089 = Yes) makes them active, and
+    // unless a save follows within the automatic reset time (1.782, ms) the modem resets.
+    std::map<uint16_t, std::string> active;
+    std::optional<int64_t> autoResetDueMs;  // on the network's virtual clock
+    bool losesBroadcasts = false;
 };
+
+// Requests to this address go to every modem on the air; nobody answers them.
+constexpr uint16_t kSimBroadcastAddress = 0xFFFF;
 
 // What a fault rule does to the requests it matches.
 enum class TSimFaultKind {
@@ -197,6 +206,22 @@ public:
     int SaveCount(uint16_t address) const;
     int ResetCount(uint16_t address) const;
 
+    // Radio state. With radio IDs named, every modem keeps active, pending (its values) and
+    // saved (its NVM) radio settings; a modem hears the attached modem only while its active
+    // settings equal the attached modem's and it is not in programming mode (1.783 not 0), and
+    // a request it does not hear gets no answer. Naming them takes every modem's values as
+    // active, and as saved where nothing was saved yet; SetValue then sets all three.
+    void SetRadioIds(std::set<uint16_t> ids);
+    std::map<uint16_t, std::string> ActiveRadio(uint16_t address) const;
+    std::map<uint16_t, std::string> PendingRadio(uint16_t address) const;
+    std::map<uint16_t, std::string> SavedRadio(uint16_t address) const;
+    // SETVALs to kSimBroadcastAddress never reach this modem.
+    void LoseBroadcasts(uint16_t address, bool lose);
+    // The virtual clock the automatic resets run on: it moves only here, and the modems whose
+    // reset falls due meanwhile reset.
+    void AdvanceClock(std::chrono::milliseconds span);
+    std::chrono::milliseconds VirtualNow() const;
+
     // Fault rules, checked in order for every request; the first that applies decides.
     void AddFaultRule(const TSimFaultRule& rule);
     void ClearFaultRules();
@@ -250,6 +275,11 @@ private:
     std::vector<uint16_t> StreamedIds(const TSimModem& modem) const;
     bool MeasureLink(const TSimRequest& request, TSimModem& modem, std::vector<TSimReply>& replies);
     TSimModem& ModemAt(uint16_t address);
+    // Radio state; lock_ held.
+    std::map<uint16_t, std::string> RadioOf(const std::map<uint16_t, std::string>& values) const;
+    bool OnTheAir(const TSimModem& modem);
+    void ResetModem(TSimModem& modem);
+    void TakeBroadcast(const TSimRequest& request);
     void StopThread();
     void Wake();
 
@@ -267,6 +297,8 @@ private:
     uint16_t attached_ = 1;
     std::optional<uint16_t> anycastResponder_;
     std::map<std::pair<uint16_t, uint16_t>, int8_t> links_;  // (measuring modem, partner) -> dBm
+    std::set<uint16_t> radioIds_;
+    int64_t virtualNowMs_ = 0;
     bool noRouteError_ = false;
     bool silent_ = false;
     std::optional<TSimModemConfig> allConfig_;

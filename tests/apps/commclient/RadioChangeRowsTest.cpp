@@ -564,6 +564,80 @@ TEST_F(RadioChange, TheNetworkTestReadsTheSignalLevelOfEveryIncludedModem)
     EXPECT_EQ(total_.texts.back(), "Finished");
 }
 
+// The same change with the modems' radio state: new settings wait until InitRadio, a modem on
+// other settings than the master's is out of reach, and an unsaved switch resets itself.
+class RadioChangeOnTheAir : public RadioChange {
+protected:
+    void SetUp() override
+    {
+        RadioChange::SetUp();
+        for (uint16_t address : {1, 2, 3})
+            sim_.SetValue(address, kIdNetworkId, "OldNet");
+        sim_.SetRadioIds({kIdNetworkId});
+    }
+    // "active/pending/saved" of a modem's network ID.
+    std::string RadioState(uint16_t address) const
+    {
+        return sim_.ActiveRadio(address).at(kIdNetworkId) + "/" + sim_.PendingRadio(address).at(kIdNetworkId) + "/" +
+               sim_.SavedRadio(address).at(kIdNetworkId);
+    }
+};
+
+TEST_F(RadioChangeOnTheAir, ASuccessfulChangeLeavesEveryModemOnTheNewActiveAndSavedSettings)
+{
+    TRadioChangeRun run(network_, context_, total_);
+    TdWYXValues current{{kIdNetworkId, "OldNet"}};
+    ASSERT_TRUE(run.Run({{kIdNetworkId, "NewNet"}}, current)) << dialogs_.Last().text;
+    for (uint16_t address : {1, 2, 3}) {
+        EXPECT_EQ(RadioState(address), "NewNet/NewNet/NewNet") << address;
+        EXPECT_EQ(sim_.ResetCount(address), 2) << address;  // after the reset time, and at the end
+    }
+    // Nothing is left to reset itself later.
+    sim_.AdvanceClock(std::chrono::minutes(10));
+    for (uint16_t address : {1, 2, 3})
+        EXPECT_EQ(RadioState(address), "NewNet/NewNet/NewNet") << address;
+    EXPECT_EQ(current, (TdWYXValues{{kIdNetworkId, "NewNet"}}));
+}
+
+TEST_F(RadioChangeOnTheAir, ARefusedValueRollsEveryModemBackToItsSavedSettings)
+{
+    sim::TSimFaultRule refuse;
+    refuse.kind = sim::TSimFaultKind::AlteredEcho;
+    refuse.address = 2;
+    refuse.id = kIdNetworkId;
+    refuse.command = kWyxCmdSetVal;
+    refuse.bytes = "Other";
+    sim_.AddFaultRule(refuse);
+    TRadioChangeRun run(network_, context_, total_);
+    TdWYXValues current{{kIdNetworkId, "OldNet"}};
+    EXPECT_FALSE(run.Run({{kIdNetworkId, "NewNet"}}, current));
+    EXPECT_NE(dialogs_.Last().text.find("The original settings were restored succesfully."), std::string::npos)
+        << dialogs_.Last().text;
+    for (uint16_t address : {1, 2, 3})
+        EXPECT_EQ(RadioState(address), "OldNet/OldNet/OldNet") << address;
+    EXPECT_EQ(current, (TdWYXValues{{kIdNetworkId, "OldNet"}}));
+}
+
+TEST_F(RadioChangeOnTheAir, ALostInitRadioEndsWithTheSwitchedModemsBackAfterTheResetTime)
+{
+    sim::TSimFaultRule lost;
+    lost.kind = sim::TSimFaultKind::NoReply;
+    lost.address = 2;
+    lost.id = kIdInitRadio;
+    sim_.AddFaultRule(lost);
+    TRadioChangeRun run(network_, context_, total_);
+    TdWYXValues current{{kIdNetworkId, "OldNet"}};
+    EXPECT_FALSE(run.Run({{kIdNetworkId, "NewNet"}}, current));
+    EXPECT_NE(dialogs_.Last().text.find("Please wait 10 seconds and then test connections."), std::string::npos)
+        << dialogs_.Last().text;
+    // B switched and is out of reach; A never heard the command; the master was not asked.
+    EXPECT_EQ(RadioState(3), "NewNet/NewNet/OldNet");
+    EXPECT_EQ(RadioState(2), "OldNet/NewNet/OldNet");
+    EXPECT_EQ(RadioState(1), "OldNet/NewNet/OldNet");
+    sim_.AdvanceClock(std::chrono::milliseconds(10000));
+    EXPECT_EQ(RadioState(3), "OldNet/OldNet/OldNet");
+}
+
 TEST(RadioChangeRules, RequiredAutoresetTime)
 {
     TRadioChangeRows rows(4);

@@ -407,3 +407,102 @@ TEST_F(SimNetworkTest, FaultRulesHitByModemIdAndRequestNumber)
 
 }  // namespace
 }  // namespace wyx::sim
+
+namespace wyx::sim {
+namespace {
+
+// Modems 1 (attached) and 5 on radio settings made of the frequency; every request to 5 goes
+// over the air.
+class SimRadioTest : public SimNetworkTest {
+protected:
+    void SetUp() override
+    {
+        SimNetworkTest::SetUp();
+        for (uint16_t address : {1, 5}) {
+            net.SetValue(address, kIdFrequency, SimUInt8(1));
+            for (uint16_t id : {kIdSaveSettings, kIdInitRadio, kIdResetModem})
+                net.SetValue(address, id, SimUInt8(0));
+            net.SetValue(address, kIdAutoResetTime, SimUInt32(10000));
+        }
+        net.SetRadioIds({kIdFrequency});
+    }
+    // True when modem 5 answers a read of its name.
+    bool FiveAnswers()
+    {
+        auto reply = Exchange({kWyxCmdGetVal, kIdModemName, ++req, 5, 1}, 400ms);
+        return reply && reply->GetCommand() == kWyxCmdValue;
+    }
+    bool Set(uint16_t address, uint16_t id, const std::string& value)
+    {
+        auto reply = Exchange({kWyxCmdSetVal, id, ++req, address, 1, 0, value}, 400ms);
+        return reply && reply->GetCommand() == kWyxCmdValue;
+    }
+    std::string Frequency(const std::map<uint16_t, std::string>& radio) { return radio.at(kIdFrequency); }
+
+    uint16_t req = 100;
+};
+
+TEST_F(SimRadioTest, NewSettingsArePendingUntilInitRadioAndHeardOnlyWhileTheyMatch)
+{
+    ASSERT_TRUE(FiveAnswers());
+    ASSERT_TRUE(Set(5, kIdFrequency, SimUInt8(2)));
+    EXPECT_EQ(Frequency(net.PendingRadio(5)), SimUInt8(2));
+    EXPECT_EQ(Frequency(net.ActiveRadio(5)), SimUInt8(1));
+    EXPECT_TRUE(FiveAnswers());  // still on the old settings
+
+    ASSERT_TRUE(Set(5, kIdInitRadio, SimUInt8(1)));  // answered, then switched
+    EXPECT_EQ(Frequency(net.ActiveRadio(5)), SimUInt8(2));
+    EXPECT_FALSE(FiveAnswers());
+    // The attached modem follows: both on the new settings hear each other again.
+    ASSERT_TRUE(Set(0, kIdFrequency, SimUInt8(2)));
+    ASSERT_TRUE(Set(0, kIdInitRadio, SimUInt8(1)));
+    EXPECT_TRUE(FiveAnswers());
+    EXPECT_EQ(Frequency(net.SavedRadio(5)), SimUInt8(1));
+
+    // Programming mode takes a modem off the air.
+    net.SetValue(5, 0x130F, SimUInt8(1));
+    EXPECT_FALSE(FiveAnswers());
+}
+
+TEST_F(SimRadioTest, WithoutASaveTheAutomaticResetBringsBackTheSavedSettings)
+{
+    ASSERT_TRUE(Set(5, kIdFrequency, SimUInt8(2)));
+    ASSERT_TRUE(Set(5, kIdInitRadio, SimUInt8(1)));
+    net.AdvanceClock(9999ms);
+    EXPECT_EQ(Frequency(net.ActiveRadio(5)), SimUInt8(2));
+    net.AdvanceClock(1ms);
+    EXPECT_EQ(Frequency(net.ActiveRadio(5)), SimUInt8(1));
+    EXPECT_EQ(Frequency(net.PendingRadio(5)), SimUInt8(1));
+    EXPECT_EQ(net.ResetCount(5), 1);
+    EXPECT_EQ(net.VirtualNow(), 10000ms);
+    EXPECT_TRUE(FiveAnswers());
+
+    // Saved in time: the reset time passes and nothing happens; a reset keeps the new settings.
+    ASSERT_TRUE(Set(0, kIdFrequency, SimUInt8(3)));
+    ASSERT_TRUE(Set(5, kIdFrequency, SimUInt8(3)));
+    ASSERT_TRUE(Set(5, kIdInitRadio, SimUInt8(1)));
+    ASSERT_TRUE(Set(0, kIdInitRadio, SimUInt8(1)));
+    ASSERT_TRUE(Set(5, kIdSaveSettings, SimUInt8(1)));
+    ASSERT_TRUE(Set(0, kIdSaveSettings, SimUInt8(1)));
+    net.AdvanceClock(60s);
+    EXPECT_EQ(Frequency(net.ActiveRadio(5)), SimUInt8(3));
+    ASSERT_TRUE(Set(5, kIdResetModem, SimUInt8(1)));
+    EXPECT_EQ(Frequency(net.ActiveRadio(5)), SimUInt8(3));
+    EXPECT_EQ(Frequency(net.SavedRadio(5)), SimUInt8(3));
+}
+
+TEST_F(SimRadioTest, BroadcastsReachTheModemsOnTheAirExceptThoseThatLoseThem)
+{
+    net.AddModem(6);
+    net.SetValue(6, kIdModemName, "Six");
+    net.SetValue(6, kIdFrequency, SimUInt8(1));
+    net.LoseBroadcasts(6, true);
+    line.Write(BuildRequest({kWyxCmdSetVal, kIdModemName, ++req, kSimBroadcastAddress, 1, 0, "All"}));
+    EXPECT_FALSE(line.ReadPacket(300ms));  // nobody answers
+    EXPECT_EQ(net.GetValue(1, kIdModemName), "All");
+    EXPECT_EQ(net.GetValue(5, kIdModemName), "All");
+    EXPECT_EQ(net.GetValue(6, kIdModemName), "Six");
+}
+
+}  // namespace
+}  // namespace wyx::sim
