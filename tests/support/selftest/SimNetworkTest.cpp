@@ -426,16 +426,21 @@ protected:
         }
         net.SetRadioIds({kIdFrequency});
     }
-    // True when modem 5 answers a read of its name.
+    // Whether modem 5 answers a read of its name, by the time the request has been handled: an
+    // answer is waited for as long as a loaded machine may need, silence only briefly.
     bool FiveAnswers()
     {
-        auto reply = Exchange({kWyxCmdGetVal, kIdModemName, ++req, 5, 1}, 400ms);
-        return reply && reply->GetCommand() == kWyxCmdValue;
+        const size_t before = net.RequestCount();
+        line.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, ++req, 5, 1}));
+        if (!net.WaitForRequests(before + 1, 3s))
+            return false;
+        auto reply = line.ReadPacket(300ms);
+        return reply && reply->GetCommand() == kWyxCmdValue && reply->GetReqID() == req + 1;
     }
     bool Set(uint16_t address, uint16_t id, const std::string& value)
     {
-        auto reply = Exchange({kWyxCmdSetVal, id, ++req, address, 1, 0, value}, 400ms);
-        return reply && reply->GetCommand() == kWyxCmdValue;
+        auto reply = Exchange({kWyxCmdSetVal, id, ++req, address, 1, 0, value}, 3s);
+        return reply && reply->GetCommand() == kWyxCmdValue && reply->GetReqID() == req + 1;
     }
     std::string Frequency(const std::map<uint16_t, std::string>& radio) { return radio.at(kIdFrequency); }
 
@@ -497,7 +502,9 @@ TEST_F(SimRadioTest, BroadcastsReachTheModemsOnTheAirExceptThoseThatLoseThem)
     net.SetValue(6, kIdModemName, "Six");
     net.SetValue(6, kIdFrequency, SimUInt8(1));
     net.LoseBroadcasts(6, true);
+    const size_t before = net.RequestCount();
     line.Write(BuildRequest({kWyxCmdSetVal, kIdModemName, ++req, kSimBroadcastAddress, 1, 0, "All"}));
+    ASSERT_TRUE(net.WaitForRequests(before + 1, 3s));
     EXPECT_FALSE(line.ReadPacket(300ms));  // nobody answers
     EXPECT_EQ(net.GetValue(1, kIdModemName), "All");
     EXPECT_EQ(net.GetValue(5, kIdModemName), "All");
