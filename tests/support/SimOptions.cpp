@@ -1,6 +1,8 @@
 #include "SimOptions.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "foundation/WYXIds.h"
 #include "protocol/WYXPacket.h"
@@ -40,6 +42,10 @@ const char* const kSimUsage =
     "                           echo=KIND:DATA (altered echo), failsave (the NVM save fails);\n"
     "                           from: the first matching request it hits (1 = the first);\n"
     "                           times: how many it hits (default all)\n"
+    "  --radio-ids ID[,ID...]   the radio settings: each modem keeps them active, pending and saved,\n"
+    "                           hears the attached modem only while its active ones match, and resets\n"
+    "                           itself when InitRadio is not followed by a save within 1.782 ms\n"
+    "  --lose-broadcasts ADDR   this modem never gets a SETVAL to the broadcast address 65535\n"
     "  --verbose                every request on standard error\n"
     "  --help                   this text\n";
 
@@ -233,6 +239,8 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
     std::vector<TSimFault> faults;
     std::vector<std::pair<uint16_t, TSimProfile>> profiles;
     std::vector<TSimFaultRule> rules;
+    std::set<uint16_t> radioIds;
+    std::vector<uint16_t> losingBroadcasts;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];
@@ -343,6 +351,22 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
             if (!value(v) || !ParseSimFaultRule(v, rule))
                 return error.empty() ? bad(v) : false;
             rules.push_back(rule);
+        } else if (option == "--radio-ids") {
+            if (!value(v) || v.empty())
+                return error.empty() ? bad(v) : false;
+            size_t start = 0;
+            while (start <= v.size()) {
+                const size_t comma = std::min(v.find(',', start), v.size());
+                uint16_t id = 0;
+                if (!ParseSimId(v.substr(start, comma - start), id))
+                    return bad(v);
+                radioIds.insert(id);
+                start = comma + 1;
+            }
+        } else if (option == "--lose-broadcasts") {
+            if (!value(v) || !ParseAddress(v, address))
+                return error.empty() ? bad(v) : false;
+            losingBroadcasts.push_back(address);
         } else if (option == "--drop") {
             if (!value(v) || !ParseNumber(v, 1, 100000, n))
                 return error.empty() ? bad(v) : false;
@@ -375,6 +399,12 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
         network.SetValue(address, id, bytes);
     for (const auto& rule : rules)
         network.AddFaultRule(rule);
+    // After the values: what the modems hold now is what they were delivered with.
+    if (!radioIds.empty())
+        network.SetRadioIds(radioIds);
+    program.radio = !radioIds.empty();
+    for (uint16_t address : losingBroadcasts)
+        network.LoseBroadcasts(address, true);
     network.SetSilent(silent);
     network.SetNoRouteError(noRoute);
     for (const auto& fault : faults)

@@ -11,6 +11,7 @@ namespace wyx::sim {
 struct TSimProgramOptions {
     std::string link;      // --link: symbolic link to the slave side
     bool verbose = false;  // --verbose: every request on standard error
+    bool radio = false;    // --radio-ids: the virtual clock follows real time
     bool help = false;
 };
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -65,8 +66,19 @@ int main(int argc, char** argv)
         std::printf("%s\n", network.SlavePath().c_str());
         std::fflush(stdout);
 
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        // With radio state the modems' automatic resets run on the real time that passes.
+        if (program.radio) {
+            auto last = std::chrono::steady_clock::now();
+            const timespec tick{0, 100 * 1000 * 1000};
+            while (sigtimedwait(&stopSignals, nullptr, &tick) < 0) {
+                const auto now = std::chrono::steady_clock::now();
+                network.AdvanceClock(std::chrono::duration_cast<std::chrono::milliseconds>(now - last));
+                last += std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
+            }
+        } else {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+        }
         RemoveOwnLink(program.link, network.SlavePath());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "wyxsim: %s\n", e.what());

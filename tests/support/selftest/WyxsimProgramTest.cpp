@@ -97,7 +97,8 @@ TEST(WyxsimProgram, RefusesBadCommandLines)
         {"--ack", "sometimes"}, {"--garbage", "0G"}, {"--late", "10:0"}, {"--delay", "-1"},
         {"--radio-link", "1:2=-129"}, {"--radio-link", "1=-70"}, {"--anycast", "x"},
         {"--profile", "m5:1"}, {"--profile", "m4q"}, {"--fault", "sometimes"}, {"--fault", "noreply,addr=x"},
-        {"--fault", "error=4,cmd=put"},
+        {"--fault", "error=4,cmd=put"}, {"--radio-ids", "1.395,x"}, {"--radio-ids", ""},
+        {"--lose-broadcasts", "70000"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -127,6 +128,23 @@ TEST(SimOptions, ParsesFaultRules)
     EXPECT_EQ(rule.kind, TSimFaultKind::FailedSave);
     for (const char* bad : {"", "noreply=1", "error", "echo=u8:300", "after=0", "wrong-source=70000", "from=1"})
         EXPECT_FALSE(ParseSimFaultRule(bad, rule)) << bad;
+}
+
+TEST(SimOptions, RadioIdsGiveEveryModemItsRadioState)
+{
+    TSimNetwork network;
+    TSimProgramOptions program;
+    std::string error;
+    ASSERT_TRUE(ApplySimOptions({"--modem", "5", "--value", "5:1.395=str:North", "--radio-ids", "1.395,1.256",
+                                 "--lose-broadcasts", "5"},
+                                network, program, error))
+        << error;
+    EXPECT_TRUE(program.radio);
+    const std::map<uint16_t, std::string> active = network.ActiveRadio(5);
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(active.at(kIdNetworkId), "North");
+    EXPECT_EQ(network.SavedRadio(5), active);
+    EXPECT_TRUE(network.GetModem(5).losesBroadcasts);
 }
 
 TEST(SimOptions, ParsesValuesAndIds)
