@@ -208,6 +208,11 @@ public:
     bool DeleteLink(const std::string& linkId);
     bool DeleteLinkBetween(const std::string& fromId, const std::string& toId);
 
+    // Gives the network, its modems (the default modem too), their properties and its links
+    // fresh object IDs; every link's ends and label follow their objects. A copy made from the
+    // older XML element then shares no object ID with its source.
+    void RenewObjectIds();
+
     // ---- older file forms ----
     // Writes the network's element of the older XML file: its attributes, then one child
     // "Prototype", one "Modem" per modem and one "Link" per link. A null node changes nothing.

@@ -18,9 +18,11 @@
 
 namespace wyx {
 
+class TIniFile;
 class TMModem;
 class TMNetwork;
 class TMProperty;
+class TXMLFile;
 
 // Object type of systems in object IDs.
 constexpr int kObjectTypeSystem = 2;  // otSystem
@@ -97,6 +99,22 @@ public:
     void Clear();
     // A name has at least one character and none of < > \ | / : and the double quote.
     static bool IsValidName(const std::string& name);
+
+    // Every modem (default modems too) whose object ID an earlier one in network order already
+    // has gets a fresh one; the links of its network that named it by the old ID follow, unless
+    // the earlier modem is of the same network (the links cannot tell the two apart then). One
+    // report line per repair: "<network>-<modem> had the same ID as <network>-<modem>\r\n".
+    std::string RepairDuplicateModemIds();
+
+    // ---- the older file forms ----
+    // Adds the "FileInfo" and "System" top-level nodes for this system and clears the modified
+    // flag.
+    void SaveToWQX(TXMLFile& file);
+    // Reads the "System" node of a parsed older XML file into this (cleared) system; a file
+    // without one changes nothing.
+    void LoadFromWQX(TXMLFile& file);
+    // Reads section "SYSTEM" of a version-1.0 file and the networks it lists.
+    void LoadFromIni(const TIniFile& ini);
 
     // ---- the network check and the system's to-do list ----
     // Asks for a check of every network; requests that come while one is pending make one check.

@@ -93,6 +93,7 @@ TSetupMainForm::TSetupMainForm(QWidget* parent)
     ui->StatusBar1->addWidget(statusPanel_, 1);
 
     CreateCommands();
+    CreateDialogForms();
     FormCreate();
 }
 
@@ -296,8 +297,6 @@ void TSetupMainForm::SelectInTree(const std::string& objectId, const std::string
 {
     ui->MTreeSystemView1->Select(objectId, viewName);
 }
-
-ITerminalAddressDialog* TSetupMainForm::GetTerminalAddressDialog() { return nullptr; }
 
 void TSetupMainForm::ShowModemViewFirstPage()
 {

@@ -30,8 +30,14 @@ class SetupMainForm;
 namespace wyx {
 
 class MXMLThread;
+class TAddTerminalAddressForm;
 class TChangeRadioSettingsForm;
+class TDetectModemForm;
+class TDiffForm;
+class TFrequencyForm;
+class TMNetwork;
 class TNetworkTestForm;
+class TProtocolForm;
 class TWYXIDSelectForm;
 class TCommandTable;
 class TMSystem;
@@ -79,6 +85,7 @@ public:
     void ExecuteAction(const std::string& actionName) override;
     void SelectInTree(const std::string& objectId, const std::string& viewName) override;
     ITerminalAddressDialog* GetTerminalAddressDialog() override;
+    IDetectModemDialog* GetDetectModemDialog() override;
     void ShowModemViewFirstPage() override;
     void SelectModemInDesignView(const std::string& modemId) override;
 
@@ -109,6 +116,13 @@ public:
     TFileDialogState SaveDialog1;
     std::function<bool(TFileDialogState&)> ExecuteOpenDialog;
     std::function<bool(TFileDialogState&)> ExecuteSaveDialog;
+
+    // The dialogs created with the window and reused (owned by it).
+    TAddTerminalAddressForm* AddTerminalAddressForm = nullptr;
+    TDetectModemForm* DetectModemForm = nullptr;
+    TDiffForm* DiffForm = nullptr;
+    TFrequencyForm* FrequencyForm = nullptr;
+    TProtocolForm* ProtocolForm = nullptr;
 
     // Read on every show; the program fills it before showing the window.
     TMainFormPreferences Preferences;
@@ -166,6 +180,12 @@ private:
     void AttachSystemViews(TMSystem* system);
     // The current format, read in the worker thread into a new system that replaces this one.
     void LoadCurrentSystemFile(const std::string& fileName);
+    // The older XML file and the version-1.0 files into the current (emptied) system.
+    void LoadFromWQX(const std::string& fileName);
+    void LoadV10File(const std::string& fileName);
+    bool RunSaveDialog(TFileDialogState& state);
+    // The active network looked up in the current system; null when there is none.
+    TMNetwork* ActiveNetwork();
     // Raises "Unknown file type: " with the extension.
     void LoadOtherSystemFile(const std::string& fileName);
 
@@ -178,6 +198,21 @@ private:
     void OldFileExportSystemExecute();
     void FileNewSystemExecute();
     void FileImportExecute();
+    void FileSaveNetworkExecute();
+    void FileSaveModemExecute();
+    void FileNewNetworkExecute();
+    void FileDeleteNetworkExecute();
+    void NetworkNameExecute();
+    void NetworkChangeIDExecute();
+    void NetworkDuplicateExecute();
+    void NetworkCalculateRoutesExecute();
+    void NetworkRefreshModemInfosExecute();
+    void ConnectExecute();
+    void SystemNameExecute();
+    void SystemMonitoringSettingsExecute();
+    void NetworkProtocolExecute();
+    void NetworkDiffExecute();
+    void CreateDialogForms();
     void EditCopy1Execute();
     void EditPaste1Execute();
     void EditPreferencesExecute();

@@ -6,12 +6,15 @@
 #include <QStackedWidget>
 
 #include "files/MXMLThread.h"
+#include "files/OlderSystemFiles.h"
 #include "files/XMLUtility.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Dialogs.h"
 #include "foundation/Files.h"
 #include "foundation/ObjectId.h"
 #include "foundation/Paths.h"
+#include "foundation/XMLFile.h"
+#include "model/MModem.h"
 #include "model/MNetwork.h"
 #include "model/MProgress.h"
 #include "model/MSystem.h"
@@ -106,6 +109,11 @@ const std::map<std::string, TSetupMainForm::TSystemFileLoader>& TSetupMainForm::
     // LoadOtherSystemFile.
     static const std::map<std::string, TSystemFileLoader> loaders = {
         {kCurrentExtension, &TSetupMainForm::LoadCurrentSystemFile},
+        {kOldExtension, &TSetupMainForm::LoadFromWQX},
+        {".wqs", &TSetupMainForm::LoadV10File},
+        {".wqn", &TSetupMainForm::LoadV10File},
+        {".wqm", &TSetupMainForm::LoadV10File},
+        {".wqd", &TSetupMainForm::LoadV10File},
     };
     return loaders;
 }
@@ -164,6 +172,23 @@ void TSetupMainForm::LoadCurrentSystemFile(const std::string& fileName)
     current->Notify();
 }
 
+void TSetupMainForm::LoadFromWQX(const std::string& fileName)
+{
+    TMSystem* system = GetCurrentSystem();
+    OlderSystemFiles::LoadFromWQX(*system, fileName);
+    ui->MTreeSystemView1->SetSystem(system);
+    system->SetNotifyEnabled(true);
+    system->Notify();
+}
+
+void TSetupMainForm::LoadV10File(const std::string& fileName)
+{
+    TMSystem* system = GetCurrentSystem();
+    OlderSystemFiles::LoadV10File(*system, fileName);
+    ui->MTreeSystemView1->SetSystem(system);
+    system->Notify();
+}
+
 // ---- saving ----
 
 bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, bool stringWriter, bool save)
@@ -199,8 +224,9 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
                               "WQXD file which fully supports all the new features of ZORVA WYX PC.\r\n"
                               "Click Yes to save using the old WQX format anyway, or No to abort."))
                 return false;
-            // The older format is not written yet.
-            error = "The old WQX format cannot be written.";
+            TXMLFile file;
+            system->SaveToWQX(file);
+            content = file.SaveToText();
         } else {
             MXMLThread worker(system, &progress);
             worker.UseStringWriter = stringWriter;
@@ -281,6 +307,46 @@ void TSetupMainForm::OldFileSaveSystemAsExecute() { SaveSystem(GetCurrentSystem(
 void TSetupMainForm::NewFileExportSystemExecute() { SaveSystem(GetCurrentSystem(), {}, true, false); }
 
 void TSetupMainForm::OldFileExportSystemExecute() { SaveSystem(GetCurrentSystem(), {}, false, false); }
+
+void TSetupMainForm::FileSaveNetworkExecute()
+{
+    TMNetwork* network = GetCurrentSystem()->FindNetwork(GetActiveNetworkId());
+    if (!network) {
+        ShowInfoBox("No network selected");
+        return;
+    }
+    SaveDialog1.FileName = GetExeDirectory() + network->GetNetID() + "." + OlderSystemFiles::kNetworkExtension;
+    SaveDialog1.FilterIndex = 2;
+    if (!RunSaveDialog(SaveDialog1))
+        return;
+    // The dialog waited: look the network up again.
+    network = GetCurrentSystem()->FindNetwork(GetActiveNetworkId());
+    if (network)
+        OlderSystemFiles::SaveNetworkFile(*network, SaveDialog1.FileName, ui->HelpDisableProtector->isChecked());
+}
+
+void TSetupMainForm::FileSaveModemExecute()
+{
+    SaveDialog1.InitialDir = GetExeDirectory();
+    const std::string modemId = GetActiveModemId();
+    TMModem* modem = GetCurrentSystem()->FindModem(modemId);
+    if (!modem)
+        return;
+    SaveDialog1.FileName = modem->GetName() + "." + OlderSystemFiles::kModemExtension;
+    SaveDialog1.FilterIndex = 1;
+    if (!RunSaveDialog(SaveDialog1))
+        return;
+    modem = GetCurrentSystem()->FindModem(modemId);
+    if (modem)
+        OlderSystemFiles::SaveModemFile(*modem, SaveDialog1.FileName, ui->HelpDisableProtector->isChecked());
+}
+
+bool TSetupMainForm::RunSaveDialog(TFileDialogState& state)
+{
+    if (ExecuteSaveDialog)
+        return ExecuteSaveDialog(state);
+    return RunFileDialog(this, state, true);
+}
 
 void TSetupMainForm::FileNewSystemExecute()
 {

@@ -122,26 +122,34 @@ TEST_F(FileCommands, EachExtensionReachesItsReader)
     const std::string saved = dir_.File("plant.wqxd");
     ASSERT_TRUE(std::filesystem::exists(saved));
 
-    // The readers of the older files are not there yet: every extension but the current one is
-    // refused by name, whatever the content; the extension is compared exactly.
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"plant.WQXD", "Unknown file type: WQXD"}, {"plant.wqx", "Unknown file type: wqx"},
-        {"plant.wqs", "Unknown file type: wqs"},   {"plant.wqn", "Unknown file type: wqn"},
-        {"plant.wqm", "Unknown file type: wqm"},   {"plant.wqd", "Unknown file type: wqd"},
-        {"plant.txt", "Unknown file type: txt"},
+    // The extension is compared exactly and chooses the reader, whatever the content: a current
+    // file under an older extension is not of that kind, and other extensions are refused.
+    struct Case {
+        const char* name;
+        const char* message;  // none: nothing is shown
+        TMsgDlgType type;
+    } cases[] = {
+        {"plant.WQXD", "Unknown file type: WQXD", TMsgDlgType::mtError},
+        {"plant.wqx", nullptr, TMsgDlgType::mtInformation},
+        {"plant.wqs", "File is not a valid Zorva system file", TMsgDlgType::mtInformation},
+        {"plant.wqn", "File is not a valid Zorva network file", TMsgDlgType::mtInformation},
+        {"plant.wqm", "File is not a valid Zorva modem file", TMsgDlgType::mtInformation},
+        {"plant.wqd", "File is not a valid Zorva modem file", TMsgDlgType::mtInformation},
+        {"plant.txt", "Unknown file type: txt", TMsgDlgType::mtError},
     };
-    for (const auto& [name, message] : cases) {
-        std::filesystem::copy_file(saved, dir_.File(name));
+    for (const Case& c : cases) {
+        std::filesystem::copy_file(saved, dir_.File(c.name));
         system().SetName("Before");
         system().ResetModified();
         const size_t shown = dialogs_.Count();
-        Open(dir_.File(name));
-        ASSERT_EQ(dialogs_.Count(), shown + 1) << name;
-        EXPECT_EQ(dialogs_.Last().text, message);
-        EXPECT_EQ(dialogs_.Last().type, TMsgDlgType::mtError);
-        // The failed load leaves an empty system and the welcome page.
-        EXPECT_EQ(system().GetNetworkCount(), 0u) << name;
-        EXPECT_EQ(form().PageControl()->currentIndex(), 0);
+        Open(dir_.File(c.name));
+        ASSERT_EQ(dialogs_.Count(), shown + (c.message ? 1 : 0)) << c.name;
+        if (c.message) {
+            EXPECT_EQ(dialogs_.Last().text, c.message);
+            EXPECT_EQ(dialogs_.Last().type, c.type) << c.name;
+        }
+        // Nothing was read: an empty system.
+        EXPECT_EQ(system().GetNetworkCount(), 0u) << c.name;
     }
     ASSERT_FALSE(openDialogs_.empty());
     EXPECT_EQ(openDialogs_.back().Filter, TSetupMainForm::SystemFilter());

@@ -1,6 +1,7 @@
-// Detection of the attached modem by serial number and the binding of modems to hardware, end
-// to end: the network's comm module talks to the real wyxserial, which serves a simulated modem
-// network on a pseudo-terminal mapped to COM1.
+// Detection of the attached modem by serial number and the binding of modems to hardware, and
+// the refresh of every modem's firmware information, end to end: the network's comm module
+// talks to the real wyxserial, which serves a simulated modem network on a pseudo-terminal
+// mapped to COM1.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,10 @@
 #include "foundation/ScriptedDialogs.h"
 #include "model/MNetwork.h"
 #include "model/MServices.h"
+#include "model/MModem.h"
+#include "model/MProperty.h"
 #include "operations/ModemDetection.h"
+#include "operations/NetworkCommands.h"
 #include "platform/Convert.h"
 #include "platform/TcpClient.h"
 #include "protocol/WYXIdentifiers.h"
@@ -304,6 +308,42 @@ TEST_F(ModemDetection, BindingModemsToTheAttachedHardware)
               "The serial number of this modem (Fresh) is unknown. This means a modem\r\nhardware is not associated "
               "with the modem settings yet. Do you want to associate\r\nthe connected modem hardware (Serial Nbr: "
               "SN-ATTACHED) with this modem (Fresh)?");
+}
+
+}  // namespace
+}  // namespace wyx
+
+namespace wyx {
+namespace {
+
+TEST_F(ModemDetection, RefreshingModemInfoStoresEveryAnswerAndListsTheModemsThatGaveNone)
+{
+    sim_.AddModem(2);
+    sim_.SetValue(2, kIdFirmware, "4.0.13.30");
+    StartServer();
+    TMModem* attached = Modem("Base", 1, "");
+    TMModem* far = Modem("Far", 2, "");
+    TMModem* gone = Modem("Gone", 9, "");
+    sim_.ClearRequests();
+
+    dialogs_.QueueResult(mrNo);
+    RefreshModemInfos(network_);
+    EXPECT_EQ(sim_.RequestCount(), 0u);
+
+    dialogs_.QueueResult(mrYes);
+    RefreshModemInfos(network_);
+    EXPECT_EQ(attached->GetProperty(kIdFirmware)->GetValue(), "5.1.1.0");
+    EXPECT_EQ(far->GetProperty(kIdFirmware)->GetValue(), "4.0.13.30");
+    ASSERT_EQ(progress_.infos.size(), 1u);
+    const std::string& report = progress_.infos.back();
+    EXPECT_EQ(report.rfind("There were some errors during the operation\r\nGone(Addr: 9) ", 0), 0u) << report;
+    EXPECT_EQ(report.find("Base"), std::string::npos);
+
+    // All answering: one information box.
+    network_.DeleteModem(gone->ObjectId);
+    dialogs_.QueueResult(mrYes);
+    RefreshModemInfos(network_);
+    EXPECT_EQ(dialogs_.Last().text, "Operation succesful");
 }
 
 }  // namespace

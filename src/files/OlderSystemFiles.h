@@ -1,0 +1,47 @@
+#pragma once
+// Files that are not current-format system files: the older XML file (".wqx"), the version-1.0
+// system, network, modem and modem-definition files (".wqs", ".wqn", ".wqm", ".wqd"), and one
+// network or one modem saved in a file of its own.
+
+#include <string>
+
+namespace wyx {
+
+class TMModem;
+class TMNetwork;
+class TMSystem;
+class TXMLFile;
+
+namespace OlderSystemFiles {
+
+// Default extensions of a network or a modem saved on its own.
+inline constexpr const char* kNetworkExtension = "wqn";
+inline constexpr const char* kModemExtension = "wqm";
+
+// Loads an older XML file into the system, which the caller has emptied: a whole system
+// replaces it, a network is imported after a question, a modem lands in a new network. The
+// file must be packed; raises the container's or the unpacking's failure.
+void LoadFromWQX(TMSystem& system, const std::string& fileName);
+// Loads a version-1.0 file, chosen by the text after the last "." of the name. A network or
+// modem file saved on its own by this program is read as well. Files of the wrong kind are
+// told with a message; an unreadable container raises.
+void LoadV10File(TMSystem& system, const std::string& fileName);
+
+// The top-level nodes of an older XML file taken in order; the first node of a handled kind
+// ("System", "Network" that the person agrees to import, "Modem") ends the walk.
+void ImportNodes(TMSystem& system, TXMLFile& file, const std::string& fileName);
+
+// The text of a version-1.0 system file made ready for the INI reader: a line break after the
+// first "[SYSTEM]".
+std::string PrepareSystemText(std::string text);
+
+// Writes the network (or the modem) as an older XML file with that one node: in the container
+// uncompressed, or as plain text. The object's modified state is kept: the system's own file
+// is not saved by this. Raises when the container cannot be written; false when the plain
+// file could not be written (the person has been told).
+bool SaveNetworkFile(TMNetwork& network, const std::string& fileName, bool plain);
+bool SaveModemFile(TMModem& modem, const std::string& fileName, bool plain);
+
+}  // namespace OlderSystemFiles
+
+}  // namespace wyx

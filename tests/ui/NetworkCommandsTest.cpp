@@ -1,0 +1,250 @@
+// The network and system commands of the main window, and a network or a modem saved in a file
+// of its own and opened again: driven through the command table as the menus start them.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <filesystem>
+#include <set>
+
+#include "../filter/TestSupport.h"
+#include "UiTestSupport.h"
+#include "foundation/ScriptedDialogs.h"
+#include "model/MLink.h"
+#include "model/MModem.h"
+#include "model/MNetwork.h"
+#include "model/MProperty.h"
+#include "model/MSystem.h"
+#include "ui/FormSetupMain.h"
+#include "ui/FrameTreeSystemView.h"
+#include "ui/SetupProgram.h"
+#include "ui_common/CommandTable.h"
+
+using namespace wyx;
+using wyx::test::App;
+using wyx::test::TempFolder;
+
+namespace {
+
+class NetworkCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        program_ = std::make_unique<TSetupProgram>(std::vector<std::string>{"wyxpc"});
+        form().resize(1000, 700);
+        form().show();
+        QApplication::processEvents();
+        form().ExecuteSaveDialog = [this](TFileDialogState& dialog) {
+            saveDialogs_.push_back(dialog);
+            if (saveAnswer_.empty())
+                return false;
+            dialog.FileName = saveAnswer_;
+            return true;
+        };
+        form().ExecuteOpenDialog = [this](TFileDialogState& dialog) {
+            dialog.FileName = openAnswer_;
+            return !openAnswer_.empty();
+        };
+    }
+    void TearDown() override
+    {
+        if (TMSystem* system = form().GetSystem())
+            system->ResetModified();
+        program_.reset();
+    }
+
+    TSetupMainForm& form() const { return program_->MainForm(); }
+    TMSystem& system() const { return *form().GetSystem(); }
+
+    // A network of three modems A > B > C, selected in the tree.
+    TMNetwork* BuildNetwork(const std::string& name)
+    {
+        TMNetwork* network = system().AddNetwork();
+        network->SetName(name);
+        TMModem* previous = nullptr;
+        for (const char* modemName : {"A", "B", "C"}) {
+            TMModem* modem = network->AddModem(std::make_unique<TMModem>(network));
+            modem->SetName(modemName);
+            if (!previous)
+                network->SetMaster(modem);
+            else
+                network->ConnectModems(previous, modem, nullptr);
+            previous = modem;
+        }
+        form().SelectInTree(network->ObjectId, {});
+        return network;
+    }
+
+    TempFolder dir_;
+    TScriptedDialogs dialogs_;
+    std::unique_ptr<TSetupProgram> program_;
+    std::vector<TFileDialogState> saveDialogs_;
+    std::string saveAnswer_;
+    std::string openAnswer_;
+};
+
+std::set<std::string> IdsOf(TMNetwork& network)
+{
+    std::set<std::string> ids{network.ObjectId, network.GetPrototype()->ObjectId};
+    for (auto& modem : network.Modems) {
+        ids.insert(modem->ObjectId);
+        for (auto& entry : modem->Properties.Properties)
+            ids.insert(entry.second->ObjectId);
+    }
+    for (auto& link : network.Links)
+        ids.insert(link->ObjectId);
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(NetworkCommands, ANewNetworkIsZorvaNetAndSelectedAtOnce)
+{
+    form().ExecuteAction("FileNewNetwork");
+    ASSERT_EQ(system().GetNetworkCount(), 1u);
+    TMNetwork* network = system().GetNetwork(0);
+    EXPECT_EQ(network->GetNetID(), "ZorvaNet");
+    EXPECT_FALSE(network->IsNetIDSelected());
+    EXPECT_EQ(form().GetActiveNetworkId(), network->ObjectId);
+
+    // Deleting the only network leaves nothing selected.
+    const std::string question = "Really remove " + network->GetName() + " from the current system?";
+    dialogs_.QueueResult(mrOk);
+    form().ExecuteAction("FileDeleteNetwork");
+    EXPECT_EQ(dialogs_.Last().text, question);
+    EXPECT_EQ(system().GetNetworkCount(), 0u);
+    EXPECT_EQ(form().GetActiveNetworkId(), "");
+}
+
+TEST_F(NetworkCommands, NamesAndNetworkIdsAreCheckedBeforeTheyAreTaken)
+{
+    TMNetwork* network = BuildNetwork("North");
+    struct Case {
+        const char* answer;
+        bool taken;
+        const char* stored;
+    } ids[] = {
+        {"ABCDEFGHI", false, nullptr},  // nine characters
+        {"   ", false, nullptr},
+        {"N<1", false, nullptr},
+        {" A", true, " A"},
+        {"ABCDEFGH", true, "ABCDEFGH"},
+    };
+    for (const Case& c : ids) {
+        const std::string before = network->GetNetID();
+        dialogs_.QueueInput(c.answer);
+        form().ExecuteAction("NetworkChangeID");
+        if (c.taken) {
+            EXPECT_EQ(network->GetNetID(), c.stored) << c.answer;
+            EXPECT_TRUE(network->IsNetIDSelected());
+        } else {
+            EXPECT_EQ(network->GetNetID(), before) << c.answer;
+            EXPECT_EQ(dialogs_.Last().text, "Not a legal network ID") << c.answer;
+        }
+    }
+    // Cancel keeps the ID as it was.
+    dialogs_.QueueInputCancel();
+    const size_t shown = dialogs_.Count();
+    form().ExecuteAction("NetworkChangeID");
+    EXPECT_EQ(network->GetNetID(), "ABCDEFGH");
+    EXPECT_EQ(dialogs_.Count(), shown + 1);
+
+    dialogs_.QueueInput("  South  ");
+    form().ExecuteAction("NetworkName");
+    EXPECT_EQ(network->GetName(), "South");
+    dialogs_.QueueInput("a|b");
+    form().ExecuteAction("NetworkName");
+    EXPECT_EQ(network->GetName(), "South");
+    EXPECT_EQ(dialogs_.Last().text, "Input contains invalid characters or empty.");
+
+    dialogs_.QueueInput(" Plant ");
+    form().ExecuteAction("SystemName");
+    EXPECT_EQ(system().GetName(), "Plant");
+    EXPECT_NE(QApplication::instance()->property("ApplicationTitle").toString().indexOf("Plant - ZORVA WYX PC Setup"),
+              -1);
+    dialogs_.QueueInput("a:b");
+    form().ExecuteAction("SystemName");
+    EXPECT_EQ(system().GetName(), "Plant");
+    EXPECT_EQ(dialogs_.Last().text, "Not a legal name.");
+}
+
+TEST_F(NetworkCommands, ADuplicatedNetworkSharesNoObjectIdWithItsOriginal)
+{
+    TMNetwork* original = BuildNetwork("North");
+    original->SetModified(true);
+    dialogs_.QueueInput("North copy");
+    form().ExecuteAction("NetworkDuplicate");
+    ASSERT_EQ(system().GetNetworkCount(), 2u);
+    TMNetwork* copy = system().GetNetwork(1);
+    EXPECT_EQ(copy->GetName(), "North copy");
+    EXPECT_EQ(form().GetActiveNetworkId(), copy->ObjectId);
+    EXPECT_TRUE(original->IsModified());
+
+    const std::set<std::string> originalIds = IdsOf(*original);
+    for (const std::string& id : IdsOf(*copy))
+        EXPECT_EQ(originalIds.count(id), 0u) << id;
+    ASSERT_EQ(copy->GetModemCount(), 3);
+    ASSERT_EQ(copy->GetLinkCount(), 2);
+    for (auto& link : copy->Links) {
+        ASSERT_TRUE(copy->FindModem(link->Modem1));
+        ASSERT_TRUE(copy->FindModem(link->Modem2));
+    }
+    EXPECT_EQ(copy->FindModem(copy->Links[0]->Modem1)->GetName(), "A");
+    EXPECT_EQ(copy->FindModem(copy->Links[1]->Modem2)->GetName(), "C");
+    EXPECT_EQ(copy->GetMaster(), copy->GetModem(0));
+}
+
+TEST_F(NetworkCommands, ANetworkOrModemSavedOnItsOwnOpensAgain)
+{
+    TMNetwork* network = BuildNetwork("North");
+    network->SetNetID("N7");
+    for (bool plain : {false, true}) {
+        form().findChild<QAction*>("HelpDisableProtector")->setChecked(plain);
+        saveAnswer_ = dir_.File(plain ? "plain.wqn" : "north.wqn");
+        form().SelectInTree(system().GetNetwork(0)->ObjectId, {});
+        form().ExecuteAction("FileSaveNetwork");
+        ASSERT_FALSE(saveDialogs_.empty());
+        EXPECT_EQ(saveDialogs_.back().FileName.substr(saveDialogs_.back().FileName.rfind('/') + 1), "N7.wqn");
+        EXPECT_EQ(saveDialogs_.back().FilterIndex, 2);
+        ASSERT_TRUE(std::filesystem::exists(saveAnswer_));
+    }
+    system().ResetModified();
+    for (const char* name : {"north.wqn", "plain.wqn"}) {
+        openAnswer_ = dir_.File(name);
+        form().ExecuteAction("FileOpen");
+        ASSERT_EQ(system().GetNetworkCount(), 1u) << name;
+        EXPECT_EQ(system().GetNetwork(0)->GetNetID(), "N7") << name;
+        EXPECT_EQ(system().GetNetwork(0)->GetModemCount(), 3) << name;
+        EXPECT_EQ(form().GetActiveNetworkId(), system().GetNetwork(0)->ObjectId);
+        system().ResetModified();
+    }
+}
+
+TEST_F(NetworkCommands, ASystemSavedInTheOlderFormatOpensAgain)
+{
+    system().SetName("Plant");
+    BuildNetwork("North");
+    form().SaveDialog1.FilterIndex = 3;
+    form().ExecuteSaveDialog = [this](TFileDialogState& dialog) {
+        dialog.FileName = dir_.File("plant");
+        dialog.FilterIndex = 3;
+        return true;
+    };
+    dialogs_.QueueResult(mrYes);
+    form().ExecuteAction("NewFileSaveSystemAs");
+    const std::string saved = dir_.File("plant.wqx");
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(system().GetFileName(), saved);
+    EXPECT_FALSE(system().IsModified());
+
+    openAnswer_ = saved;
+    form().ExecuteAction("FileOpen");
+    EXPECT_EQ(system().GetName(), "Plant");
+    ASSERT_EQ(system().GetNetworkCount(), 1u);
+    EXPECT_EQ(system().GetNetwork(0)->GetName(), "North");
+    EXPECT_EQ(system().GetNetwork(0)->GetModemCount(), 3);
+    EXPECT_EQ(system().GetNetwork(0)->GetLinkCount(), 2);
+    EXPECT_EQ(system().GetFileName(), saved);
+    EXPECT_FALSE(system().IsModified());
+}
