@@ -382,8 +382,10 @@ void TWYXCommModule::Log(const std::string& text, int kind)
     TrafficLog.push_back(TimeText() + " " + body);
     if (TrafficDebugEnabled())
         DebugLog(body);
-    while (TrafficLog.size() > MaxLogLines)
+    while (TrafficLog.size() > MaxLogLines) {
         TrafficLog.pop_front();
+        ++TrafficLogDropped;
+    }
 }
 
 std::string TWYXCommModule::GetValue(uint16_t address, uint16_t id)

@@ -70,6 +70,9 @@ public:
     uint16_t RequestID = 0;
     uint32_t MaxLogLines = 10000;
     std::deque<std::string> TrafficLog;  // oldest first
+    // How many lines the length limit has taken from the front of TrafficLog so far, so that a
+    // reader that remembers an index can tell how far the lines moved.
+    uint64_t TrafficLogDropped = 0;
     std::unique_ptr<TTcpClient> Client;
     std::unique_ptr<TMBaseTrans> Transport;
 

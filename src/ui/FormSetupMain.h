@@ -218,6 +218,7 @@ private:
     void EditPreferencesExecute();
     void NetworkChangeSettingExecute();
     void ActionOpenNetworkTestFormExecute();
+    void NetworkExportExecute();
 
     std::unique_ptr<Ui::SetupMainForm> ui;
     std::unique_ptr<TZorvaWyxBase> WyxBase;

@@ -30,6 +30,7 @@
 #include "ui/FormSetupMain.h"
 #include "ui/FormWYXIDSelect.h"
 #include "ui/FrameTreeSystemView.h"
+#include "ui/ModemListExportForm.h"
 #include "ui_FormSetupMain.h"
 #include "ui_common/CommandTable.h"
 #include "ui_common/QtText.h"
@@ -252,6 +253,16 @@ void TSetupMainForm::ActionOpenNetworkTestFormExecute()
     NetworkTestForm()->SetNetwork(network, list);
 }
 
+void TSetupMainForm::NetworkExportExecute()
+{
+    TMSystem* system = GetCurrentSystem();
+    TMNetwork* network = system ? system->FindNetwork(GetActiveNetworkId()) : nullptr;
+    if (!network)
+        return;
+    TFormModemListExport dialog(this);
+    dialog.Execute(network);
+}
+
 // ---- the edit commands work on the focused edit control ----
 
 namespace {
@@ -350,6 +361,7 @@ std::function<void()> TSetupMainForm::HandlerOf(const std::string& name)
         {"EditPreferences", &TSetupMainForm::EditPreferencesExecute},
         {"NetworkChangeSetting", &TSetupMainForm::NetworkChangeSettingExecute},
         {"ActionOpenNetworkTestForm", &TSetupMainForm::ActionOpenNetworkTestFormExecute},
+        {"NetworkExport", &TSetupMainForm::NetworkExportExecute},
     };
     auto it = handlers.find(name);
     if (it == handlers.end())

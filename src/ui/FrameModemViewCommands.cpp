@@ -16,6 +16,7 @@
 #include "model/MServices.h"
 #include "operations/ModemCommands.h"
 #include "ui/FrameModemView.h"
+#include "ui/ModemListForm.h"
 #include "ui_common/QtText.h"
 
 namespace wyx {
@@ -54,20 +55,16 @@ std::string ChooseOneDefault(QWidget* parent, const std::string& caption, const 
 
 std::string PickModemDefault(QWidget* parent, TMNetwork& network)
 {
-    QStringList names;
-    std::vector<std::string> ids;
-    for (const auto& modem : network.GetModems()) {
-        names << ToQString(modem->GetName());
-        ids.push_back(modem->ObjectId);
-    }
-    if (names.isEmpty())
+    if (network.GetModemCount() == 0)
         return {};
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, "Modems", "Modem", names, 0, false, &ok);
-    if (!ok)
+    TfrmModemList picker(parent);
+    picker.SetNetwork(&network);
+    picker.SetMultiSelect(false);
+    if (!picker.ShowModal())
         return {};
-    const auto index = names.indexOf(chosen);
-    return index < 0 ? std::string() : ids[static_cast<size_t>(index)];
+    picker.ResetSelection();
+    TMModem* modem = picker.GetSelectedModem();
+    return modem ? modem->ObjectId : std::string();
 }
 
 }  // namespace
