@@ -202,6 +202,12 @@ void TMCommNetworkView::ButtonClearClick()
     ViewUpdate();
 }
 
-void TMCommNetworkView::EditLinesChange() { Reload(); }
+void TMCommNetworkView::EditLinesChange()
+{
+    // A field emptied to type a new number is no mistake yet.
+    if (EditLines->text().trimmed().isEmpty())
+        return;
+    Reload();
+}
 
 }  // namespace wyx

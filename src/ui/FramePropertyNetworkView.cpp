@@ -29,6 +29,8 @@
 #include "model/MSystem.h"
 #include "platform/Exception.h"
 #include "protocol/WYXIdentifiers.h"
+#include "ui/FormFrequency.h"
+#include "ui/FormSetupMain.h"
 #include "ui/FormWyxIdEditor.h"
 #include "ui/ModalRunner.h"
 #include "ui_common/QtText.h"
@@ -527,8 +529,18 @@ void TMPropertyNetworkView::RadioGroupReturnRoutesClick()
 void TMPropertyNetworkView::ButtonFrequencyClick()
 {
     TMNetwork* network = GetNetwork();
-    if (network && ShowFrequencyForm)
+    if (!network)
+        return;
+    if (ShowFrequencyForm) {
         ShowFrequencyForm(network);
+        return;
+    }
+    TSetupMainForm* form = GetSetupMainForm();
+    if (form && form->FrequencyForm) {
+        form->FrequencyForm->Network = network;
+        form->FrequencyForm->ShowModal();
+        form->FrequencyForm->Network = nullptr;
+    }
 }
 
 void TMPropertyNetworkView::ButtonEncryptionClick() { EditNetworkValue(kIdEncryption); }

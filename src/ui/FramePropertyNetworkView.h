@@ -61,7 +61,7 @@ public:
     // The value editor dialog on the property: the (value text, ID) pairs it changed, false for
     // Cancel. Tests replace it.
     std::function<bool(TMProperty* property, TdWYXValues& changed)> EditValue;
-    // The main window's frequency picker on the network. Without it the button does nothing.
+    // The frequency picker on the network; by default the main window's.
     std::function<void(TMNetwork* network)> ShowFrequencyForm;
 
     bool Updating = false;
