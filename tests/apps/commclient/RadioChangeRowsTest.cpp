@@ -1,6 +1,7 @@
 // The rows of a radio change from the master outward, their cell texts, and the request loop end
 // to end: the network's comm module talks to the real wyxserial in raw mode, which serves the
-// simulated modem network on a pseudo-terminal mapped to COM1.
+// simulated modem network on a pseudo-terminal mapped to COM1. The connection test thread is
+// tried over the same network.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +33,7 @@
 #include "model/MLink.h"
 #include "model/MProperty.h"
 #include "model/MNetwork.h"
+#include "operations/MTestThread.h"
 #include "operations/RadioChange.h"
 #include "operations/RadioChangeRows.h"
 #include "operations/WYXOperations.h"
@@ -636,6 +641,204 @@ TEST_F(RadioChangeOnTheAir, ALostInitRadioEndsWithTheSwitchedModemsBackAfterTheR
     EXPECT_EQ(RadioState(1), "OldNet/NewNet/OldNet");
     sim_.AdvanceClock(std::chrono::milliseconds(10000));
     EXPECT_EQ(RadioState(3), "OldNet/OldNet/OldNet");
+}
+
+// The connection test thread polls the same simulated network through the same server.
+class RecordingTestReport : public ITestThreadReport {
+public:
+    void ReportLine(const std::string& line) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(line);
+        changed.notify_all();
+    }
+    void TestEnded(const std::string& why) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ended = true;
+        failure = why;
+        changed.notify_all();
+    }
+    bool WaitForLines(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(30), [&] { return lines.size() >= n || ended; }) &&
+               lines.size() >= n;
+    }
+    bool WaitForEnd()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(60), [&] { return ended; });
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return lines;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+    bool ended = false;
+    std::string failure;
+};
+
+size_t ThreadsOfThisProcess()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+class ConnectionTestThread : public RadioRequests {
+protected:
+    TdModemConnectionInfoVector PollList() const
+    {
+        TdModemConnectionInfoVector list;
+        for (TMModem* modem : {master_, a_, b_})
+            list.push_back({TWYXConnection(), static_cast<uint16_t>(modem->GetAddress()), modem->GetName()});
+        return list;
+    }
+    RecordingTestReport report_;
+};
+
+TEST_F(ConnectionTestThread, AModemAnsweringAtItsThirdReadGetsTwoFailureLinesAndDoesNotFail)
+{
+    sim::TSimFaultRule late;  // A answers its third read only
+    late.kind = sim::TSimFaultKind::NoReply;
+    late.address = 2;
+    late.id = kIdModemName;
+    late.times = 2;
+    sim_.AddFaultRule(late);
+    TMTestThread thread(ttRadioConnection, network_.GetComm());
+    thread.SetReport(&report_);
+    thread.SetPollList(PollList());
+    thread.SetCount(2);
+    thread.SetPolledIDs({kIdModemName});
+    thread.Start();
+    ASSERT_TRUE(report_.WaitForEnd());
+    thread.Stop();
+    EXPECT_EQ(report_.failure, "");
+    const std::vector<std::string> lines = report_.Lines();
+    ASSERT_EQ(lines.size(), 10u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "Polling modems through radio");
+    EXPECT_EQ(lines[1], "Polling modem M: ");
+    EXPECT_EQ(lines[2], "Response from M: Old\r\n");
+    EXPECT_EQ(lines[3], "Polling modem A: ");
+    EXPECT_EQ(lines[4].find("Retry"), std::string::npos) << lines[4];
+    EXPECT_TRUE(lines[4].ends_with(" polling modem A\r\n")) << lines[4];
+    EXPECT_TRUE(lines[5].starts_with("Retry n.1: ")) << lines[5];
+    EXPECT_TRUE(lines[5].ends_with(" polling modem A\r\n")) << lines[5];
+    EXPECT_EQ(lines[6], "Response from A: Old\r\n");
+    EXPECT_EQ(lines[7], "Polling modem B: ");
+    EXPECT_EQ(lines[9], "Radio Connection Test results: \r\nAll modems responded\r\n");
+    EXPECT_EQ(thread.GetReportText(), lines[9]);
+}
+
+TEST_F(ConnectionTestThread, AModemThatNeverAnswersIsListedAsFailed)
+{
+    sim::TSimFaultRule silent;
+    silent.kind = sim::TSimFaultKind::NoReply;
+    silent.address = 3;
+    sim_.AddFaultRule(silent);
+    TMTestThread thread(ttRadioConnection, network_.GetComm());
+    thread.SetReport(&report_);
+    thread.SetPollList(PollList());
+    thread.SetPolledIDs({kIdModemName});  // retry count 0: one read each
+    thread.Start();
+    ASSERT_TRUE(report_.WaitForEnd());
+    const std::vector<std::string> lines = report_.Lines();
+    ASSERT_EQ(lines.size(), 9u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[5], "Polling modem B: ");
+    EXPECT_TRUE(lines[6].ends_with(" polling modem B\r\n")) << lines[6];
+    EXPECT_EQ(lines[6].find("Retry"), std::string::npos) << lines[6];
+    EXPECT_EQ(lines[7], "Modem B failed to respond.\r\n");
+    EXPECT_EQ(lines[8], "Radio Connection Test results: \r\nOne or more modems failed to respond\r\nB(addr: 3) FAILED\r\n");
+}
+
+// A test ended by an exception says so at its end; a test that ran through ends without one.
+TEST_F(ConnectionTestThread, AnExceptionThatEndsATestIsReportedAsTheEnd)
+{
+    struct Case {
+        int32_t type;
+        bool failed;
+        std::string failurePart;
+    };
+    TWYXCommModule invalid;  // no server behind it
+    invalid.ConnectionStyle = csRemoteServer;
+    invalid.Address = "";
+    invalid.IPPort = 0;
+    for (const Case& c : {Case{ttNotSet, false, ""}, Case{5, true, "Test Type not set"}, Case{ttPing, true, ""}}) {
+        RecordingTestReport report;
+        TMTestThread thread(c.type, c.type == ttPing ? &invalid : network_.GetComm());
+        thread.SetReport(&report);
+        thread.SetCount(3);
+        thread.Start();
+        ASSERT_TRUE(report.WaitForEnd()) << c.type;
+        thread.Stop();
+        EXPECT_TRUE(report.Lines().empty()) << c.type;
+        EXPECT_EQ(!report.failure.empty(), c.failed) << c.type << ": " << report.failure;
+        EXPECT_NE(report.failure.find(c.failurePart), std::string::npos) << report.failure;
+        EXPECT_EQ(thread.GetFailure(), report.failure);
+        EXPECT_TRUE(thread.Finished());
+    }
+    EXPECT_NE(TMTestThread::GetTestName(ttPing), "");
+    EXPECT_EQ(TMTestThread::GetTestName(5), "");
+}
+
+TEST_F(ConnectionTestThread, PingsReportTheSignalAndTheTime)
+{
+    sim_.SetValue(2, kIdLocalRssi, std::string(1, static_cast<char>(-77)));
+    TMTestThread thread(ttPing, network_.GetComm());
+    thread.SetReport(&report_);
+    thread.SetCount(2);
+    thread.SetAddress(2);
+    thread.Start();
+    ASSERT_TRUE(report_.WaitForEnd());
+    EXPECT_EQ(report_.failure, "");
+    const std::vector<std::string> lines = report_.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.starts_with("Reply from 2: RSSI=")) << line;
+        EXPECT_TRUE(line.ends_with("ms")) << line;
+        EXPECT_NE(line.find(" time="), std::string::npos) << line;
+    }
+}
+
+// One owner per comm module: a second test cannot start on a module in use, and a stopped test
+// has let go of it, so starting and stopping many times leaves no thread and no holder behind.
+TEST_F(ConnectionTestThread, StartingAndStoppingWhilePollingLeavesNoThreadBehind)
+{
+    TdModemConnectionInfoVector list;
+    for (int i = 0; i < 20; ++i)
+        for (const TdModemConnectionInfo& entry : PollList())
+            list.push_back(entry);
+    TWYXCommModule* comm = network_.GetComm();
+    const size_t threadsBefore = ThreadsOfThisProcess();
+    for (int round = 0; round < 50; ++round) {
+        RecordingTestReport report;
+        auto thread = std::make_unique<TMTestThread>(ttRadioConnection, comm);
+        thread->SetReport(&report);
+        thread->SetPollList(list);
+        thread->SetPolledIDs({kIdModemName});
+        thread->Start();
+        ASSERT_TRUE(report.WaitForLines(static_cast<size_t>(1 + round % 4))) << round;
+        if (round == 0) {
+            TMTestThread second(ttRadioConnection, comm);
+            EXPECT_THROW(second.Start(), Exception);
+        }
+        EXPECT_TRUE(TMTestThread::CommInUse(comm));
+        thread->Stop();
+        EXPECT_TRUE(thread->Finished());
+        EXPECT_FALSE(TMTestThread::CommInUse(comm));
+        EXPECT_FALSE(comm->IsConnected());
+        // Stopped early, the test still reports on the modems it polled.
+        ASSERT_TRUE(report.ended);
+        EXPECT_EQ(report.failure, "");
+        EXPECT_TRUE(report.Lines().back().starts_with("Radio Connection Test results: ")) << round;
+    }
+    EXPECT_EQ(ThreadsOfThisProcess(), threadsBefore);
 }
 
 TEST(RadioChangeRules, RequiredAutoresetTime)
