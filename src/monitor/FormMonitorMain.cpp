@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,10 +27,12 @@
 #include "model/MActionHost.h"
 #include "monitor/FrameGraphs.h"
 #include "monitoring/MClock.h"
+#include "monitoring/MLinkMap.h"
 #include "monitoring/MMonitor.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "ui_common/DrawPanel.h"
 #include "ui_common/QtText.h"
 
 namespace wyx {
@@ -67,6 +70,32 @@ QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
 QLabel* NewLabel(const char* caption, QWidget* parent)
 {
     return new QLabel(QString::fromLatin1(caption), parent);
+}
+
+// The modem pictures of the link map: four normal ones (0 to 3), then the same four marked for an
+// alarm (4 to 7).
+QList<QImage> ModemPictures(int size)
+{
+    const QColor normal[4] = {QColor(40, 90, 200), QColor(40, 150, 60), QColor(120, 80, 160), QColor(90, 90, 90)};
+    QList<QImage> pictures;
+    for (int alarm = 0; alarm < 2; ++alarm) {
+        for (const QColor& colour : normal) {
+            QImage picture(size, size, QImage::Format_ARGB32);
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(alarm ? QColor(255, 0, 0) : colour.darker(), size >= 16 ? 2 : 1));
+            p.setBrush(alarm ? QColor(255, 80, 80) : colour);
+            p.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
+            if (size >= 16) {
+                p.setPen(QPen(Qt::white, 2));
+                p.drawLine(QPointF(size / 2.0, size * 0.2), QPointF(size / 2.0, size * 0.75));
+                p.drawArc(QRectF(size * 0.25, size * 0.15, size * 0.5, size * 0.3), 30 * 16, 120 * 16);
+            }
+            pictures.push_back(picture);
+        }
+    }
+    return pictures;
 }
 
 }  // namespace
@@ -134,10 +163,17 @@ void TFormMain::BuildForm()
     barLayout->addWidget(CheckBoxAdditionalInfo);
     barLayout->addStretch(1);
     linkLayout->addWidget(bar);
-    auto* mapArea = new QWidget(linkPage);
-    mapArea->setObjectName("LinkMapArea");
-    linkLayout->addWidget(mapArea, 1);
+    LinkMap = new TDrawPanel(linkPage);
+    LinkMap->setObjectName("LinkMap");
+    linkLayout->addWidget(LinkMap, 1);
+    ImageListModems = ModemPictures(32);
+    ImageListSmall = ModemPictures(10);
+    LinkMap->SetIconImageList(&ImageListModems);
+    linkMap_ = std::make_unique<TMLinkMap>(*monitor_, *LinkMap);
+    monitor_->LinkMap = linkMap_.get();
     connect(ComboBoxNet, &QComboBox::currentIndexChanged, this, [this] { ComboBoxNetChange(); });
+    connect(ComboBoxIconSize, &QComboBox::currentIndexChanged, this, [this] { ComboBoxIconSizeChange(); });
+    connect(CheckBoxAdditionalInfo, &QCheckBox::clicked, this, [this] { CheckBoxAdditionalInfoClick(); });
     PageControl1->addTab(linkPage, "Link Map");
 
     // Page 1: the trend graphs with their series list.
@@ -179,7 +215,7 @@ void TFormMain::BuildForm()
     alarmsLayout->addWidget(NewLabel("New Alarms", alarmsPage));
     MemoAlarms = NewMemo("MemoAlarms", alarmsPage, eventLines);
     alarmsLayout->addWidget(MemoAlarms, 1);
-    auto* moveButton = NewButton("ButtonMoveAlarms", "Move to Old Alarms", alarmsPage);
+    auto* moveButton = NewButton("ButtonClearNewAlarms", "Move to Old Alarms", alarmsPage);
     connect(moveButton, &QPushButton::clicked, this, [this] { MoveToOldAlarms(); });
     alarmsLayout->addWidget(moveButton, 0, Qt::AlignLeft);
     alarmsLayout->addWidget(NewLabel("Old Alarms", alarmsPage));
@@ -224,12 +260,14 @@ void TFormMain::BuildForm()
     commLayout->addWidget(MemoCommlog, 1);
     auto* commBar = new QHBoxLayout;
     auto* logging = new QCheckBox("Logging", commPage);
-    logging->setObjectName("CheckBoxLogging");
+    logging->setObjectName("CheckBoxCommLogging");
+    connect(logging, &QCheckBox::toggled, MemoCommlog, &QWidget::setEnabled);
+    MemoCommlog->setEnabled(false);
     auto* autoscroll = new QCheckBox("Autoscroll", commPage);
     autoscroll->setObjectName("CheckBoxAutoscroll");
     auto* lines = new QLineEdit("1000", commPage);
     lines->setObjectName("EditLines");
-    auto* clearComm = NewButton("ButtonClearCommlog", "Clear", commPage);
+    auto* clearComm = NewButton("Button1", "Clear", commPage);
     connect(clearComm, &QPushButton::clicked, MemoCommlog, &QPlainTextEdit::clear);
     commBar->addWidget(logging);
     commBar->addWidget(autoscroll);
@@ -428,9 +466,38 @@ void TFormMain::FillNetworkSelector()
 
 void TFormMain::ComboBoxNetChange()
 {
-    // Past the end of the loaded networks (a stale item) nothing is shown.
-    MapNetworkID = monitor_->NetworkIDAt(ComboBoxNet->currentIndex());
+    const int index = ComboBoxNet->currentIndex();
+    if (index >= 0) {
+        linkMap_->SelectedIndex = index;
+        linkMap_->WorkingDir = ReadWorkingDir();
+        // Past the end of the loaded networks (a stale item) nothing is shown.
+        RefreshLinkMap(monitor_->NetworkIDAt(index));
+    }
     UpdateCaption();
+}
+
+void TFormMain::RefreshLinkMap(const std::string& networkId)
+{
+    try {
+        linkMap_->RefreshLinkMap(networkId);
+    } catch (const std::exception& e) {
+        monitor_->LogMessage(e.what());
+    }
+}
+
+void TFormMain::ComboBoxIconSizeChange()
+{
+    const bool large = ComboBoxIconSize->currentIndex() == 0;
+    LinkMap->SetIconImageList(large ? &ImageListModems : &ImageListSmall);
+    LinkMap->vSetLinkWidth(large ? 2 : 1);
+    LinkMap->ReDrawPlane();
+}
+
+void TFormMain::CheckBoxAdditionalInfoClick()
+{
+    linkMap_->AdditionalInfo = CheckBoxAdditionalInfo->isChecked();
+    if (linkMap_->AdditionalInfo)
+        RefreshLinkMap(linkMap_->MapNetworkID);
 }
 
 void TFormMain::SetMonitoring(bool on)
@@ -464,8 +531,14 @@ void TFormMain::Timer1Timer()
         return;
     Timer1->stop();
     const bool any = monitor_->Tick();
-    if (GraphsPageActive)
-        Graphs->RefreshGraphs();
+    try {
+        if (GraphsPageActive)
+            Graphs->RefreshGraphs();
+        if (any && ComboBoxNet->currentIndex() >= 0)
+            linkMap_->RefreshLinkMap(monitor_->NetworkIDAt(ComboBoxNet->currentIndex()));
+    } catch (const std::exception& e) {
+        monitor_->LogMessage(e.what());
+    }
     if (any)
         RefreshStatusGrid();
     SyncMemos();
@@ -515,6 +588,8 @@ void TFormMain::MoveToOldAlarms()
     monitor_->AlarmMemo.Clear();
     MemoAlarms->clear();
     SetAlarmPanel(false);
+    linkMap_->ClearAlarmMarks();
+    LinkMap->ReDrawPlane();
     SyncMemos();
 }
 

@@ -4,6 +4,8 @@
 // drives the monitor. The window only shows the monitor (TMMonitor) and passes the person's
 // commands on; the monitor does the work.
 
+#include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -25,7 +27,9 @@ namespace wyx {
 class IMClock;
 class TMMemo;
 class TMMonitor;
+class TDrawPanel;
 class TFrameGraphs;
+class TMLinkMap;
 class TMonitorActionHost;
 
 class TFormMain : public QMainWindow {
@@ -41,6 +45,10 @@ public:
 
     TMMonitor& Monitor() { return *monitor_; }
     TFrameGraphs& GraphsPage() { return *Graphs; }
+    TDrawPanel& LinkMapPanel() { return *LinkMap; }
+    TMLinkMap& LinkMapView() { return *linkMap_; }
+    // Shows the network on the link map; a background that is no picture is logged.
+    void RefreshLinkMap(const std::string& networkId);
     // The timer refreshes the graphs only while their page is the current one.
     bool GraphsPageActive = false;
 
@@ -76,6 +84,8 @@ private:
     void FormShow();
     void Open1Click();
     void ComboBoxNetChange();
+    void ComboBoxIconSizeChange();
+    void CheckBoxAdditionalInfoClick();
     void PageControl1Change(int index);
     void FillNetworkSelector();
     void SyncMemos();
@@ -86,7 +96,10 @@ private:
     std::unique_ptr<TMMonitor> monitor_;
     bool firstShowDone_ = false;
     int alarmShown_ = -1;  // the panel's state: -1 before the first
-    std::string MapNetworkID;
+    std::unique_ptr<TMLinkMap> linkMap_;
+    QList<QImage> ImageListModems;
+    QList<QImage> ImageListSmall;
+    TDrawPanel* LinkMap = nullptr;
 
     QPushButton* PanelAlarms = nullptr;
     QTabWidget* PageControl1 = nullptr;

@@ -10,6 +10,7 @@
 #include "foundation/XMLFile.h"
 #include "model/MTrigger.h"
 #include "monitoring/MClock.h"
+#include "monitoring/MLinkMap.h"
 #include "monitoring/MPollHandler.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -255,6 +256,7 @@ void TMMonitor::LoadSystemFile(const std::string& fileName)
         if (TQVXMLNode* system = file.GetNodeByName("System", false)) {
             if (TQVXMLNode* settings = system->GetChildByName("MonitoringSettings", false))
                 Settings->LoadFromXML(settings);
+            LoadOldFormatNetworks(system);
         }
     } catch (const Exception& e) {
         const std::string text = e.what();
@@ -451,6 +453,8 @@ void TMMonitor::ProcessResult(const TMMLogEntry& result)
             AnsweredModems.insert(result.Target.ID);
             AddValueToGraph(result, false);
         }
+        if (LinkMap)
+            LinkMap->UpdateMapForResult(result);
     } catch (...) {
         DebugLog("TMMonitor::ProcessResult: " + CurrentExceptionText());
     }
@@ -517,8 +521,10 @@ void TMMonitor::UpdateErrorCount(const TMMLogEntry& result)
         return;
     if (result.IsError())
         ++ErrorCounts[result.Target.ID];
-    else
-        ErrorCounts.erase(result.Target.ID);
+    else if (ErrorCounts.erase(result.Target.ID) == 0)
+        return;
+    if (LinkMap)
+        LinkMap->UpdateMapLinks();
 }
 
 void TMMonitor::ProcessTriggers(const TMMLogEntry& result, const TMMLogEntry& previous, const TMMLogEntry& lastValue)
@@ -545,6 +551,8 @@ void TMMonitor::ProcessTriggers(const TMMLogEntry& result, const TMMLogEntry& pr
                 LogFiles.Append(GetLogFileName(lkAlarm), alarmLine);
                 AlarmMemo.Add(alarmLine);
                 AlarmRaised = true;
+                if (LinkMap)
+                    LinkMap->MarkAlarmOnMap(result);
             }
             for (TMAction* action : Settings->GetActionsOfTrigger(trigger.GetObjectId())) {
                 try {

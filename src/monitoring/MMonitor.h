@@ -30,6 +30,8 @@ namespace wyx {
 
 class IMClock;
 class MPollHandler;
+class TMLinkMap;
+class TQVXMLNode;
 
 // Lines of one memo of the window, the oldest dropped a tenth of the limit at a time once the
 // limit is passed. Total counts every line ever added, so a view can show just the new ones.
@@ -66,6 +68,10 @@ std::vector<TMMLogEntry> SplitDiagnostics(const TMMLogEntry& combined);
 // The date and time of the alarm, trigger and action lines: "yyyy-mm-dd hh:nn:ss".
 std::string LineStamp(TDateTime time);
 
+// The value of the first property with the ID of the last "Modem" child with that ID that has
+// one; empty when none.
+std::string GetModemPropertyValue(TQVXMLNode* network, const std::string& modemId, WyxId id);
+
 class TMMonitor : public IMPollOwner {
 public:
     static constexpr int kDefaultTickMs = 2000;
@@ -90,6 +96,9 @@ public:
     // failure of the current format or an unsupported extension raises Exception and leaves the
     // system cleared; a failure of the older format is told to the person and leaves it empty.
     void LoadSystemFile(const std::string& fileName);
+    // The networks, modems and links of an older-format "System" element. A master without an
+    // address property raises Exception; the tables keep what was read up to that network.
+    void LoadOldFormatNetworks(TQVXMLNode* system);
     // Takes over a parsed current-format system (monitoring stopped first).
     void TakeData(std::unique_ptr<WYXMonitoringData> data);
     // Stops monitoring and forgets the loaded system, its results, history and redundancy.
@@ -152,6 +161,10 @@ public:
     std::map<std::string, TMMTinyModem> ModemsByNetworkAddress;
     // The series keys of the poll list (one per polled value, six for the combined diagnostics).
     std::map<std::string, TMPollItem> SeriesItems;
+
+    // The link map the window shows (not owned; null without a window): results, errors in a
+    // row and alarms update it.
+    TMLinkMap* LinkMap = nullptr;
 
     // The trend series of the poll list (rebuilt with every system, emptied with ClearSystem).
     TMGraphs Graphs;

@@ -171,7 +171,7 @@ TEST_F(MonitorWindow, MonitorsTheCommandLineSystemAndRaisesTheAlarmOfASilentMode
     auto* alarms = Find<QPlainTextEdit>(form_.get(), "MemoAlarms");
     EXPECT_TRUE(alarms->toPlainText().contains("\tTwelve\t"));
     Screenshot(form_.get(), "monitor_alarm_panel");
-    Find<QPushButton>(form_.get(), "ButtonMoveAlarms")->click();
+    Find<QPushButton>(form_.get(), "ButtonClearNewAlarms")->click();
     EXPECT_EQ(panel->text(), "NO ALARMS");
     EXPECT_TRUE(alarms->toPlainText().isEmpty());
     EXPECT_TRUE(Find<QPlainTextEdit>(form_.get(), "MemoOldAlarms")->toPlainText().contains("\tTwelve\t"));
