@@ -292,6 +292,71 @@ TMModem* AddModemUsingHardware(TMNetwork* network, bool skipPrompt)
     return modem;
 }
 
+void ReplaceModemHardware(TMModem* modem, TMNetwork* searchNetwork)
+{
+    TMNetwork* network = modem ? modem->GetNetwork() : nullptr;
+    TWYXCommModule* comm = network ? network->GetComm() : nullptr;
+    if (!comm)
+        return;
+    const int answer = TCustomButtonDlg::Execute("Replace modem",
+                                                 "Please connect your new modem to port " + comm->GetDescription() +
+                                                     " or click Change Port to use another port.",
+                                                 "Change Port");
+    if (answer == kCustomButtonCustom ? !ShowConnectionDialog(comm) : answer != kCustomButtonOk)
+        return;
+
+    // Released before the synchronisation, which opens the module for itself.
+    auto operations = std::make_unique<TWYXOperations>(comm);
+    std::string serial;
+    {
+        TMProgress progress(1, "Detecting modem");
+        serial = operations->GetSerialNumber().Value;
+        progress.Step();
+    }
+    if (serial.empty()) {
+        ShowInfoBox("No modem detected, operation aborted");
+        return;
+    }
+    TMNetwork* searched = searchNetwork ? searchNetwork : network;
+    if (TMModem* existing = searched->FindModemBySerial(serial)) {
+        ShowInfoBox("Modem " + existing->GetName() + "(Serial number " + serial + ") already exists." + kCrLf +
+                    "If you want to replace Modem " + modem->GetName() + " with " + existing->GetName() + "(" +
+                    existing->GetSerial() + ") " + "remove first Modem " + existing->GetName() + " from network.");
+        return;
+    }
+    if (!ConfirmYesNo("Do you wish to replace the modem hardware (Serial number " + modem->GetSerial() + ") " + kCrLf +
+                      "with this new modem hardware (Serial number " + serial + ") ?")) {
+        ShowInfoBox("Operation aborted");
+        return;
+    }
+
+    TMNetworkTopology* topology = network->GetTopology();
+    TdWYXValues ids;
+    if (TMDeviceModel* model = topology ? topology->GetDeviceModel() : nullptr)
+        ids = model->GetValues(idtHardwareCompatibility);
+    TdWYXValues received;
+    {
+        TMProgress progress(static_cast<int>(ids.size()), "Getting compatibility values");
+        received = operations->GetValues(0, ids, progress);
+    }
+    operations.reset();
+    const TdWYXValues conflicts = topology ? topology->GetValuesForModem(modem, received) : TdWYXValues{};
+    const bool accepted =
+        conflicts.empty() || ConfirmYesNo(std::string("The new modem is not compatible with the old one: ") + kCrLf +
+                                          ConflictLines(conflicts, modem, "old modem") + kCrLf +
+                                          "Do you still want to replace the modem?");
+    if (accepted) {
+        modem->SetSerial(serial);
+        modem->Properties.MarkWritableForSync();
+        ShowInfoBox("Modem has been replaced");
+    }
+    if (ConfirmYesNo("Do you wish to synchronize the new modem immediately?"))
+        SynchronizeModem(modem);
+    else
+        ShowInfoBox("You should synchronize the new modem before using it by clicking the Synchronize button");
+    network->Changed();
+}
+
 TMModem* TSetupOperations::AddModemUsingHardware(TMNetwork* network, bool skipPrompt)
 {
     return wyx::AddModemUsingHardware(network, skipPrompt);

@@ -44,6 +44,13 @@ std::string ConnectionLogText(const TWYXConnection& connection);
 // the copy of a modem whose serial number the network has already).
 TMModem* AddModemUsingHardware(TMNetwork* network, bool skipPrompt);
 
+// Puts the hardware attached to the modem's network connection in place of the modem: the modem
+// keeps its place, name, settings and links and takes the new serial number, after the person
+// confirmed and the hardware passed the compatibility check (or the person accepted the
+// conflicts); then offers to synchronise. The serial number is looked for among the modems of
+// searchNetwork (the modem's own network when null). Transport failures reach the caller.
+void ReplaceModemHardware(TMModem* modem, TMNetwork* searchNetwork);
+
 // ---- synchronisation ----
 
 // What one synchronisation did with the pending settings, in the order they were visited.

@@ -25,6 +25,10 @@
 #include "model/MNetwork.h"
 #include "model/MSubjectLookup.h"
 #include "model/MSystem.h"
+#include "ui/FormAbout.h"
+#include "ui/FormConnect.h"
+#include "ui/FormNotice.h"
+#include "ui/FormRadioButtons.h"
 #include "ui/FrameModemView.h"
 #include "ui/FrameToDoView.h"
 #include "ui/FrameTreeSystemView.h"
@@ -91,6 +95,10 @@ TSetupMainForm::TSetupMainForm(QWidget* parent)
     statusPanel_->setMinimumWidth(50);
     statusPanel_->setTextFormat(Qt::PlainText);
     ui->StatusBar1->addWidget(statusPanel_, 1);
+    ConnectForm1 = new TConnectForm(this);
+    AboutBox1 = new TAboutBox(this);
+    RadioButtonsForm1 = new TRadioButtonsForm(this);
+    NoticeForm1 = new TNoticeForm(this);
 
     CreateCommands();
     CreateDialogForms();
@@ -141,6 +149,13 @@ void TSetupMainForm::FormCreate()
     ui->MTreeSystemView1->SetViews(&Views);
     ui->MTreeSystemView1->SetStatusBar(statusPanel_);
     ui->MToDoView1->SetSystem(GetCurrentSystem());
+    ui->MModemView1->ShowNotice = [this](const std::string& caption, const std::string& notice,
+                                         const std::string& details) {
+        NoticeForm1->setWindowTitle(ToQString(caption));
+        NoticeForm1->SetNotice(notice);
+        NoticeForm1->SetDetails(details);
+        NoticeForm1->exec();
+    };
 
     ui->PageControlFrames->setCurrentIndex(0);
 
@@ -297,6 +312,8 @@ void TSetupMainForm::SelectInTree(const std::string& objectId, const std::string
 {
     ui->MTreeSystemView1->Select(objectId, viewName);
 }
+
+IConnectionDialog* TSetupMainForm::GetConnectionDialog() { return ConnectForm1; }
 
 void TSetupMainForm::ShowModemViewFirstPage()
 {

@@ -40,6 +40,10 @@ class TNetworkTestForm;
 class TProtocolForm;
 class TWYXIDSelectForm;
 class TCommandTable;
+class TAboutBox;
+class TConnectForm;
+class TNoticeForm;
+class TRadioButtonsForm;
 class TMSystem;
 class TMToDoView;
 class TMTreeSystemView;
@@ -86,6 +90,7 @@ public:
     void SelectInTree(const std::string& objectId, const std::string& viewName) override;
     ITerminalAddressDialog* GetTerminalAddressDialog() override;
     IDetectModemDialog* GetDetectModemDialog() override;
+    IConnectionDialog* GetConnectionDialog() override;
     void ShowModemViewFirstPage() override;
     void SelectModemInDesignView(const std::string& modemId) override;
 
@@ -146,6 +151,12 @@ public:
     TMToDoView* ToDoView() const;
     QStackedWidget* PageControl() const;
     QMenu* PopupMenu() const { return mnuPopupMenu; }
+    // The connection dialog, made once with the window and reused for every call.
+    TConnectForm* ConnectForm() const { return ConnectForm1; }
+    // The small dialogs, made once with the window and reused.
+    TAboutBox* AboutBox() const { return AboutBox1; }
+    TRadioButtonsForm* RadioButtonsForm() const { return RadioButtonsForm1; }
+    TNoticeForm* NoticeForm() const { return NoticeForm1; }
 
     // The seven view frames in registration order.
     TMViewList Views;
@@ -219,6 +230,23 @@ private:
     void NetworkChangeSettingExecute();
     void ActionOpenNetworkTestFormExecute();
     void NetworkExportExecute();
+    // The modem and link commands.
+    void ModemNewExecute();
+    void ModemAddExecute();
+    void ModemDetectExecute();
+    void ModemPropertiesExecute();
+    void ModemDeleteExecute();
+    void ModemNameExecute();
+    void ModemSetMasterExecute();
+    void ModemCopyToDefaultsExecute();
+    void ModemDuplicateExecute();
+    void ModemModelExecute();
+    void ModemDeleteUnsupportedIdsExecute();
+    void ModemDeleteIncomingLinksExecute();
+    void ModemAddLinkExecute();
+    void ModemReplaceExecute();
+    void LinkDeleteExecute();
+    void LinkReverseExecute();
 
     std::unique_ptr<Ui::SetupMainForm> ui;
     std::unique_ptr<TZorvaWyxBase> WyxBase;
@@ -233,6 +261,10 @@ private:
     TChangeRadioSettingsForm* changeRadioSettingsForm_ = nullptr;
     TNetworkTestForm* networkTestForm_ = nullptr;
     TWYXIDSelectForm* wyxIdSelectForm_ = nullptr;
+    TConnectForm* ConnectForm1;
+    TAboutBox* AboutBox1;
+    TRadioButtonsForm* RadioButtonsForm1;
+    TNoticeForm* NoticeForm1;
     bool FirstShow = true;
     std::unique_ptr<TScopedServices> services_;
     std::unique_ptr<TScopedSubjectFinder> finder_;

@@ -25,6 +25,7 @@
 #include "model/MNetwork.h"
 #include "model/MNetworkTopology.h"
 #include "model/MSystem.h"
+#include "ui/FormAbout.h"
 #include "ui/FormChangeRadioSettings.h"
 #include "ui/FormNetworkTest.h"
 #include "ui/FormSetupMain.h"
@@ -189,12 +190,10 @@ void TSetupMainForm::contextMenuEvent(QContextMenuEvent* event)
 
 void TSetupMainForm::About1Click()
 {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About"),
-                                QStringLiteral("ZORVA WYX PC Setup ") + ToQString(GetProgramVersionText()),
-                                QMessageBox::Ok, this);
-    box->setObjectName("AboutBox");
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // Shown without waiting: the main window stays usable beside it.
+    AboutBox1->Refresh();
+    AboutBox1->show();
+    AboutBox1->raise();
 }
 
 void TSetupMainForm::EditPreferencesExecute()
@@ -362,6 +361,22 @@ std::function<void()> TSetupMainForm::HandlerOf(const std::string& name)
         {"NetworkChangeSetting", &TSetupMainForm::NetworkChangeSettingExecute},
         {"ActionOpenNetworkTestForm", &TSetupMainForm::ActionOpenNetworkTestFormExecute},
         {"NetworkExport", &TSetupMainForm::NetworkExportExecute},
+        {"ModemNew", &TSetupMainForm::ModemNewExecute},
+        {"ModemAdd", &TSetupMainForm::ModemAddExecute},
+        {"ModemDetect", &TSetupMainForm::ModemDetectExecute},
+        {"ModemProperties", &TSetupMainForm::ModemPropertiesExecute},
+        {"ModemDelete", &TSetupMainForm::ModemDeleteExecute},
+        {"ModemName", &TSetupMainForm::ModemNameExecute},
+        {"ModemSetMaster", &TSetupMainForm::ModemSetMasterExecute},
+        {"ModemCopyToDefaults", &TSetupMainForm::ModemCopyToDefaultsExecute},
+        {"ModemDuplicate", &TSetupMainForm::ModemDuplicateExecute},
+        {"ModemReplace", &TSetupMainForm::ModemReplaceExecute},
+        {"ModemModel", &TSetupMainForm::ModemModelExecute},
+        {"ModemDeleteUnsupportedIds", &TSetupMainForm::ModemDeleteUnsupportedIdsExecute},
+        {"ModemAddLink", &TSetupMainForm::ModemAddLinkExecute},
+        {"ModemDeleteIncomingLinks", &TSetupMainForm::ModemDeleteIncomingLinksExecute},
+        {"LinkDelete", &TSetupMainForm::LinkDeleteExecute},
+        {"LinkReverse", &TSetupMainForm::LinkReverseExecute},
     };
     auto it = handlers.find(name);
     if (it == handlers.end())

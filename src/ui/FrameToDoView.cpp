@@ -85,6 +85,8 @@ void TMToDoView::AddButton(const std::string& caption, const std::string& hint)
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, [this, index] { ButtonGroup1Click(index); });
     buttons_->insertWidget(index, button);
+    // A child added to a group already on the screen stays hidden until it is shown.
+    button->show();
 }
 
 void TMToDoView::ViewUpdate()

@@ -1,0 +1,541 @@
+// The main window's modem and link commands driven offscreen, the small dialogs they use, and
+// adding, detecting and replacing the attached modem end to end against the real wyxserial
+// serving the simulated modem network.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sys/wait.h>
+#include <thread>
+
+#include "LoopbackPort.h"
+#include "Screenshots.h"
+#include "SimNetwork.h"
+#include "UiTestSupport.h"
+#include "devices/MDeviceModel.h"
+#include "foundation/Processes.h"
+#include "foundation/ScriptedDialogs.h"
+#include "foundation/VersionInfo.h"
+#include "foundation/WellKnownIds.h"
+#include "model/MLink.h"
+#include "model/MModem.h"
+#include "model/MNetwork.h"
+#include "model/MNetworkTopology.h"
+#include "model/MProperty.h"
+#include "model/MSystem.h"
+#include "platform/TcpClient.h"
+#include "protocol/WYXCommModule.h"
+#include "protocol/WYXIdentifiers.h"
+#include "ui/FormAbout.h"
+#include "ui/FormNotice.h"
+#include "ui/FormRadioButtons.h"
+#include "ui/FormSetupMain.h"
+#include "ui/FrameToDoView.h"
+#include "ui/FrameTreeSystemView.h"
+#include "ui/SetupProgram.h"
+#include "ui_common/CommandTable.h"
+#include "ui_common/FormProgress.h"
+#include "ui_common/QtText.h"
+
+using namespace wyx;
+using wyx::test::App;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ModemCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        program_ = std::make_unique<TSetupProgram>(std::vector<std::string>{"wyxpc"});
+        form().resize(1000, 700);
+        form().show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (TMSystem* system = form().GetSystem())
+            system->ResetModified();
+        program_.reset();
+    }
+
+    TSetupMainForm& form() const { return program_->MainForm(); }
+    TMSystem& system() const { return *form().GetSystem(); }
+    QTreeWidget* tree() const { return form().TreeView()->Tree(); }
+
+    // North with the master Hilltop and Quarry, and a link from Quarry to Hilltop.
+    TMNetwork* AddNorth()
+    {
+        TMNetwork* network = system().AddNetwork();
+        network->SetName("North");
+        TMModem* hilltop = network->AddModem(std::make_unique<TMModem>(network));
+        hilltop->SetName("Hilltop");
+        hilltop->SetRole(roleMasterStation);
+        network->SetMasterQuiet(hilltop);
+        TMModem* quarry = network->AddModem(std::make_unique<TMModem>(network));
+        quarry->SetName("Quarry");
+        quarry->X = 40;
+        quarry->Y = 60;
+        TMLink* link = network->CreateLink();
+        link->SetModem1(quarry);
+        link->SetModem2(hilltop);
+        network->Notify();
+        form().TreeView()->RefreshView();
+        return network;
+    }
+    QTreeWidgetItem* Node(const QString& caption, QTreeWidgetItem* parent = nullptr) const
+    {
+        const int count = parent ? parent->childCount() : tree()->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            QTreeWidgetItem* item = parent ? parent->child(i) : tree()->topLevelItem(i);
+            if (item->text(0) == caption)
+                return item;
+        }
+        ADD_FAILURE() << "no node " << caption.toStdString();
+        return nullptr;
+    }
+    void Click(QTreeWidgetItem* node)
+    {
+        tree()->setCurrentItem(node);
+        QApplication::processEvents();
+    }
+    void ClickModem(const char* name) { Click(Node(name, Node("Modems", Node("North")))); }
+    TMModem* ModemNamed(TMNetwork* network, const std::string& name) const
+    {
+        for (const auto& modem : network->GetModems())
+            if (modem->GetName() == name)
+                return modem.get();
+        return nullptr;
+    }
+    // Runs the command as code does, whatever its action shows.
+    void Run(const char* command) { form().ExecuteAction(command); }
+    // The person presses OK whenever the progress window waits for it.
+    void PressProgressOkWhenAsked()
+    {
+        QObject::connect(&person_, &QTimer::timeout, [this] {
+            TProgressForm& progress = program_->ProgressForm();
+            if (progress.IsWaiting()) {
+                progressTexts_.push_back(progress.findChild<QPlainTextEdit*>("MemoDetails")->toPlainText());
+                progress.findChild<QPushButton*>("ButtonOk")->click();
+            }
+        });
+        person_.start(10);
+    }
+
+    // The application comes before the program's windows.
+    bool app_ = (App(), true);
+    TScriptedDialogs dialogs_;
+    std::unique_ptr<TSetupProgram> program_;
+    QTimer person_;
+    QStringList progressTexts_;
+};
+
+}  // namespace
+
+TEST_F(ModemCommands, NewModemTakesTheDefaults)
+{
+    TMNetwork* network = AddNorth();
+    network->GetPrototype()->GetProperty(kIdFrequency)->SetValue("458000000");
+    Click(Node("Design", Node("North")));
+    Run("ModemNew");
+    ASSERT_EQ(network->GetModemCount(), 3);
+    EXPECT_EQ(network->GetModem(2)->GetProperty(kIdFrequency)->GetValue(), "458000000");
+}
+
+TEST_F(ModemCommands, TheMasterAndTheDefaultModemAreNotDeleted)
+{
+    TMNetwork* network = AddNorth();
+    ClickModem("Hilltop");
+    Run("ModemDelete");
+    EXPECT_EQ(dialogs_.Last().text,
+              "Modem Hilltop is the master modem.\nNew master must be set before deleting this modem ");
+    EXPECT_EQ(network->GetModemCount(), 2);
+
+    // Cancel keeps the modem.
+    ClickModem("Quarry");
+    dialogs_.QueueResult(mrCancel);
+    Run("ModemDelete");
+    EXPECT_EQ(dialogs_.Last().caption, "Delete modem");
+    EXPECT_EQ(dialogs_.Last().text, "Are you sure you want to delete modem named Quarry, which is part of the network " +
+                                        network->GetNetID() + "?");
+    EXPECT_EQ(network->GetModemCount(), 2);
+
+    // OK deletes it with its link, and the tree leaves its node for the modem list.
+    dialogs_.QueueResult(mrOk);
+    Run("ModemDelete");
+    EXPECT_EQ(network->GetModemCount(), 1);
+    EXPECT_EQ(network->GetLinkCount(), 0);
+    ASSERT_NE(tree()->currentItem(), nullptr);
+    EXPECT_NE(tree()->currentItem()->text(0), "Quarry");
+}
+
+TEST_F(ModemCommands, NamesAreTrimmedAndIllegalNamesRefused)
+{
+    TMNetwork* network = AddNorth();
+    ClickModem("Quarry");
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    struct Case {
+        const char* typed;
+        const char* message;  // empty: accepted
+        const char* name;     // the modem's name afterwards
+    };
+    const Case cases[] = {
+        {"   ", "Modem name cannot be empty", "Quarry"},
+        {"North/South", "Not a legal name", "Quarry"},
+        {"A|B", "Not a legal name", "Quarry"},
+        {"  Gravel pit ", "", "Gravel pit"},
+    };
+    for (const Case& c : cases) {
+        dialogs_.Clear();
+        const std::string before = quarry->GetName();
+        dialogs_.QueueInput(c.typed);
+        Run("ModemName");
+        ASSERT_FALSE(dialogs_.Shown().empty());
+        EXPECT_EQ(dialogs_.Shown().front().caption, "Modem Name") << c.typed;
+        EXPECT_EQ(dialogs_.Shown().front().initialValue, before);
+        EXPECT_EQ(dialogs_.Count() > 1 ? dialogs_.Last().text : std::string(), c.message) << c.typed;
+        EXPECT_EQ(quarry->GetName(), c.name) << c.typed;
+    }
+}
+
+TEST_F(ModemCommands, SetMasterHandsOverRoleAndFilters)
+{
+    TMNetwork* network = AddNorth();
+    TMModem* hilltop = ModemNamed(network, "Hilltop");
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    TWYXFilterSet filters;
+    filters.Name = "Plant filters";
+    hilltop->SetFilterSet(&filters);
+    ClickModem("Quarry");
+    Run("ModemSetMaster");
+    EXPECT_EQ(network->GetMaster(), quarry);
+    EXPECT_EQ(quarry->GetRole(), roleMasterStation);
+    EXPECT_EQ(hilltop->GetRole(), roleRepeater);
+    EXPECT_EQ(quarry->GetFilterName(), "Plant filters");
+}
+
+TEST_F(ModemCommands, DuplicateAndCopyToDefaults)
+{
+    TMNetwork* network = AddNorth();
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    quarry->GetProperty(kIdFrequency)->SetValue("458000000");
+    ClickModem("Quarry");
+    Run("ModemDuplicate");
+    TMModem* copy = ModemNamed(network, "Copy of Quarry");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->ObjectId, quarry->ObjectId);
+    EXPECT_EQ(copy->X, 50);
+    EXPECT_EQ(copy->Y, 70);
+    EXPECT_EQ(copy->GetRole(), roleSubstation);
+
+    Run("ModemCopyToDefaults");
+    EXPECT_EQ(network->GetPrototype()->GetName(), "Default Modem Settings");
+    EXPECT_EQ(network->GetPrototype()->GetProperty(kIdFrequency)->GetValue(), "458000000");
+}
+
+TEST_F(ModemCommands, IncomingLinksAreDeleted)
+{
+    TMNetwork* network = AddNorth();
+    ClickModem("Quarry");
+    Run("ModemDeleteIncomingLinks");
+    EXPECT_EQ(network->GetLinkCount(), 1);
+    ClickModem("Hilltop");
+    Run("ModemDeleteIncomingLinks");
+    EXPECT_EQ(network->GetLinkCount(), 0);
+}
+
+TEST_F(ModemCommands, ChooseModelOffersTheCompatibleModels)
+{
+    TMNetwork* network = AddNorth();
+    const std::string family = "ZORVAMAX VQ";
+    network->GetTopology()->SetDeviceModel(TMDeviceModel::NewModel(family));
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    // Another name of the family's model: the dialog offers its canonical name.
+    quarry->SetModel("ZORVAMAX VQ 5W");
+    ClickModem("Quarry");
+    const std::vector<std::string> names = TMDeviceModel::GetModelNames(family);
+    ASSERT_GE(names.size(), 2u);
+    const std::string other = names.front() == family ? names[1] : names.front();
+
+    TRadioButtonsForm* dialog = form().RadioButtonsForm();
+    QStringList offered;
+    QString chosenAtStart;
+    QTimer::singleShot(0, dialog, [&] {
+        for (QRadioButton* radio : dialog->RadioGroup1->findChildren<QRadioButton*>()) {
+            offered << radio->text();
+            if (radio->isChecked())
+                chosenAtStart = radio->text();
+        }
+        wyx::test::Screenshot(dialog, "choose_device_model_dialog");
+        dialog->SelectItem(other);
+        dialog->ButtonOk->click();
+    });
+    Run("ModemModel");
+    EXPECT_EQ(dialog->windowTitle(), "Choose device model");
+    EXPECT_EQ(dialog->RadioGroup1->title(), "Available models");
+    EXPECT_EQ(offered.size(), static_cast<qsizetype>(names.size()));
+    EXPECT_EQ(chosenAtStart, ToQString(family));
+    EXPECT_EQ(quarry->GetModel(), other);
+
+    // Cancel changes nothing.
+    QTimer::singleShot(0, dialog, [&] { dialog->ButtonCancel->click(); });
+    Run("ModemModel");
+    EXPECT_EQ(quarry->GetModel(), other);
+}
+
+TEST(SmallDialogs, OneOfNNoticeAndAbout)
+{
+    App();
+    TRadioButtonsForm choice;
+    choice.AddItem("Mesh");
+    choice.AddItem("Tree");
+    choice.SelectItem("Tree");
+    EXPECT_EQ(choice.GetSelected(), "Tree");
+    choice.SelectItem("Star");
+    EXPECT_EQ(choice.GetSelected(), "Tree");
+    choice.ClearItems();
+    choice.AddItem("Mesh");
+    choice.SelectItem("Star");
+    EXPECT_EQ(choice.GetSelected(), "");
+    EXPECT_EQ(choice.ItemCount(), 1);
+
+    TNoticeForm notice;
+    notice.SetNotice("Duplicate IDs");
+    notice.SetDetails("");
+    EXPECT_EQ(notice.LabelNotice->text(), "Duplicate IDs");
+    EXPECT_TRUE(notice.Memo1->toPlainText().isEmpty());
+    notice.SetDetails("0x1301 twice\n0x1304 twice");
+    wyx::test::Screenshot(&notice, "notice_dialog");
+
+    TAboutBox about;
+    about.Refresh();
+    const TVersionInfo info = ReadVersionInfo();
+    const auto value = [&](const char* key) {
+        const auto it = info.find(key);
+        return it == info.end() ? std::string() : it->second;
+    };
+    EXPECT_EQ(FromQString(about.ProductName->text()), value("ProductName") + " version " + value("FileVersion"));
+    EXPECT_EQ(FromQString(about.CompanyName->text()), value("CompanyName"));
+    EXPECT_EQ(FromQString(about.LabelWYXVersion->text()), TWYXIdentifiers::GetFileInfoText());
+    std::string opened;
+    about.OpenAddress = [&](const std::string& address) {
+        opened = address;
+        return true;
+    };
+    about.Label2Click();
+    EXPECT_EQ(opened, std::string("http://") + TAboutBox::kWebSite);
+    wyx::test::Screenshot(&about, "about_box");
+}
+
+namespace {
+
+bool WaitForPort(uint16_t port)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The commands that talk to the attached modem: the network's connection reaches the real
+// wyxserial, which serves the simulated network on COM1.
+class ModemCommandsOnServer : public ModemCommands {
+protected:
+    void SetUp() override
+    {
+        ModemCommands::SetUp();
+        ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
+        std::string pattern = (fs::temp_directory_path() / "wyxmodemcmd-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        port_ = sim::FreeLoopbackPort();
+        sim::TSimProfile profile;
+        ASSERT_TRUE(sim::SimProfileByName("m4q", profile));
+        profile.serial = "SN-NEW";
+        sim_.ApplyProfile(1, profile);
+        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
+        fs::create_directories(folder);
+        std::ofstream(folder / "wyxserial.ini")
+            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=800\r\nKeepOpen=0\r\n"
+            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
+        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
+                                 &serverPid_));
+        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
+    }
+    void TearDown() override
+    {
+        if (serverPid_ > 0) {
+            ::kill(serverPid_, SIGTERM);
+            int status = 0;
+            ::waitpid(serverPid_, &status, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        ModemCommands::TearDown();
+    }
+    void Connect(TMNetwork* network)
+    {
+        TWYXCommModule* comm = network->GetComm();
+        comm->ConnectionStyle = csRemoteServer;
+        comm->Address = "127.0.0.1";
+        comm->IPPort = port_;
+        comm->SerialPort = "COM1";
+        comm->SerialBPS = "9600";
+        comm->SerialSettings = "8N1";
+        comm->Timeout = 1500;
+        comm->CommandMode = ccmText;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const TShownDialog& shown : dialogs_.Shown())
+            texts.push_back(shown.text);
+        return texts;
+    }
+
+    std::string dir_;
+    uint16_t port_ = 0;
+    int serverPid_ = -1;
+    sim::TSimNetwork sim_;
+};
+
+}  // namespace
+
+TEST_F(ModemCommandsOnServer, AddModemPutsTheAttachedModemIntoTheNetwork)
+{
+    TMNetwork* network = system().AddNetwork();
+    network->SetName("North");
+    Connect(network);
+    form().TreeView()->RefreshView();
+    Click(Node("Design", Node("North")));
+    dialogs_.QueueResult(kCustomButtonOk);
+    Run("ModemAdd");
+    ASSERT_EQ(network->GetModemCount(), 1);
+    EXPECT_EQ(network->GetModem(0)->GetProperty(kIdSerialNumber)->GetValue(), "SN-NEW");
+    EXPECT_EQ(network->GetModem(0)->GetModel(), "ZORVALINK M4Q WYX");
+}
+
+TEST_F(ModemCommandsOnServer, ReplaceGivesTheModemTheNewSerialNumberOnlyWhenConfirmed)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    quarry->SetSerial("SN-OLD");
+    ClickModem("Quarry");
+
+    // Declined: the modem keeps its hardware, and the synchronisation question still comes.
+    dialogs_.QueueResult(kCustomButtonOk);
+    dialogs_.QueueResult(mrNo);
+    dialogs_.QueueResult(mrNo);
+    Run("ModemReplace");
+    EXPECT_EQ(quarry->GetSerial(), "SN-OLD");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Please connect your new modem to port " + network->GetComm()->GetDescription() +
+                               " or click Change Port to use another port.",
+                           "Do you wish to replace the modem hardware (Serial number SN-OLD) \r\nwith this new modem "
+                           "hardware (Serial number SN-NEW) ?",
+                           "Operation aborted"}));
+
+    // Confirmed, and the conflicts with the old modem's settings accepted: the new serial number,
+    // and every writable setting waits for the synchronisation.
+    dialogs_.Clear();
+    dialogs_.QueueResult(kCustomButtonOk);
+    dialogs_.QueueResult(mrYes);
+    dialogs_.QueueResult(mrYes);
+    dialogs_.QueueResult(mrNo);
+    Run("ModemReplace");
+    EXPECT_EQ(quarry->GetSerial(), "SN-NEW");
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[2].rfind("The new modem is not compatible with the old one: \r\nCONFLICT: ", 0), 0u) << texts[2];
+    EXPECT_NE(texts[2].find("CONFLICT: Modem Model in old modem:  in new modem: ZORVALINK M4Q WYX\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(texts[2].ends_with("\r\n\r\nDo you still want to replace the modem?"));
+    EXPECT_EQ(texts[3], "Modem has been replaced");
+    EXPECT_EQ(texts[4], "Do you wish to synchronize the new modem immediately?");
+    EXPECT_EQ(texts[5], "You should synchronize the new modem before using it by clicking the Synchronize button");
+    EXPECT_FALSE(network->GetComm()->IsConnected());
+
+    // The same hardware for Hilltop: another modem of the network has it already.
+    TMModem* hilltop = ModemNamed(network, "Hilltop");
+    hilltop->SetSerial("SN-HILL");
+    ClickModem("Hilltop");
+    dialogs_.Clear();
+    dialogs_.QueueResult(kCustomButtonOk);
+    Run("ModemReplace");
+    EXPECT_EQ(hilltop->GetSerial(), "SN-HILL");
+    EXPECT_EQ(dialogs_.Last().text,
+              "Modem Quarry(Serial number SN-NEW) already exists.\r\nIf you want to replace Modem Hilltop with "
+              "Quarry(SN-NEW) remove first Modem Quarry from network.");
+}
+
+TEST_F(ModemCommandsOnServer, DetectFindsTheAttachedModemAndSelectsIt)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    quarry->SetSerial("SN-NEW");
+    Click(Node("North"));
+    PressProgressOkWhenAsked();
+    Run("ModemDetect");
+    ASSERT_NE(tree()->currentItem(), nullptr);
+    EXPECT_EQ(tree()->currentItem()->text(0), "Quarry");
+}
+
+TEST_F(ModemCommandsOnServer, ToDoItemsRunTheModemCommandsOfTheMainWindow)
+{
+    TMNetwork* network = system().AddNetwork();
+    network->SetName("North");
+    Connect(network);
+    form().TreeView()->RefreshView();
+    Click(Node("North"));
+    TMToDoView* todo = form().ToDoView();
+    auto captions = [todo] {
+        QStringList texts;
+        for (int i = 0; i < todo->ButtonCount(); ++i)
+            texts << todo->Button(i)->text();
+        return texts;
+    };
+    system().RequestNetworkCheck();
+    ASSERT_TRUE(wyx::test::WaitUntil([&] { return captions().contains("1 Add the first modem"); }))
+        << captions().join("|").toStdString();
+    // Buttons made while the view is on the screen show too.
+    EXPECT_TRUE(todo->Button(0)->isVisible());
+    wyx::test::Screenshot(&form(), "wyxpc_main_window_todo_first_modem");
+
+    // The first item adds the modem on the network's port.
+    dialogs_.QueueResult(kCustomButtonOk);
+    todo->Button(0)->click();
+    ASSERT_EQ(network->GetModemCount(), 1);
+    EXPECT_EQ(network->GetModem(0)->GetProperty(kIdSerialNumber)->GetValue(), "SN-NEW");
+
+    // The list follows: a second modem is next, made from the defaults.
+    Click(Node("North"));
+    ASSERT_TRUE(wyx::test::WaitUntil([&] {
+        const QStringList texts = captions();
+        return std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.endsWith("Add a new modem"); });
+    })) << captions().join("|").toStdString();
+    wyx::test::Screenshot(todo, "wyxpc_todo_view_after_first_modem");
+    const QStringList texts = captions();
+    const auto it = std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.endsWith("Add a new modem"); });
+    todo->Button(static_cast<int>(it - texts.begin()))->click();
+    EXPECT_EQ(network->GetModemCount(), 2);
+}
