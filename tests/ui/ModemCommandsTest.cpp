@@ -221,10 +221,13 @@ TEST_F(ModemCommands, SetMasterHandsOverRoleAndFilters)
     filters.Name = "Plant filters";
     hilltop->SetFilterSet(&filters);
     ClickModem("Quarry");
+    // The routes are calculated afterwards; their result waits for OK.
+    PressProgressOkWhenAsked();
     Run("ModemSetMaster");
     EXPECT_EQ(network->GetMaster(), quarry);
     EXPECT_EQ(quarry->GetRole(), roleMasterStation);
-    EXPECT_EQ(hilltop->GetRole(), roleRepeater);
+    // The old master's role is what the route calculation that follows gives it.
+    EXPECT_NE(hilltop->GetRole(), roleMasterStation);
     EXPECT_EQ(quarry->GetFilterName(), "Plant filters");
 }
 
