@@ -51,6 +51,8 @@ public:
     virtual int GetAddress() = 0;
     // The value shown next time; -1 for none.
     virtual void SetAddress(int address) = 0;
+    // The address being edited, which counts as free although the modem holds it; -1 for none.
+    virtual void SetOriginalAddress(int address) { (void)address; }
 };
 
 // The modal dialog "Unknown Modem Found": the person either picks one of the network's modems

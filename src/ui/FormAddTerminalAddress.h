@@ -37,7 +37,7 @@ public:
     int GetAddress() override { return static_cast<int>(Address); }
     void SetAddress(int address) override { Address = static_cast<uint32_t>(address); }
     // An address that counts as free although a modem holds it; -1 for none.
-    void SetOriginalAddress(int address) { Editing = address; }
+    void SetOriginalAddress(int address) override { Editing = address; }
 
     // What the indicator shows now.
     TTerminalAddressCheck GetCheck() const { return check_; }

@@ -129,6 +129,17 @@ public:
     TFrequencyForm* FrequencyForm = nullptr;
     TProtocolForm* ProtocolForm = nullptr;
 
+    // The one-of-N choice of the device model and routing mode commands: the window and group
+    // captions, the items and the item to preselect (none when it is not among them); true on
+    // OK with an item chosen. Tests replace it with a scripted one.
+    struct TChoice {
+        std::string Caption;
+        std::string GroupCaption;
+        std::vector<std::string> Items;
+        std::string Selected;
+    };
+    std::function<bool(TChoice&)> ExecuteChoiceDialog;
+
     // Read on every show; the program fills it before showing the window.
     TMainFormPreferences Preferences;
     // Called when the window closes, to store the preferences.
@@ -223,6 +234,9 @@ private:
     void SystemMonitoringSettingsExecute();
     void NetworkProtocolExecute();
     void NetworkDiffExecute();
+    void NetworkDeviceModelExecute();
+    void NetworkRoutingModeExecute();
+    bool RunChoiceDialog(TChoice& choice);
     void CreateDialogForms();
     void EditCopy1Execute();
     void EditPaste1Execute();

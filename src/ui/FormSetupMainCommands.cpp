@@ -355,6 +355,8 @@ std::function<void()> TSetupMainForm::HandlerOf(const std::string& name)
         {"SystemMonitoringSettings", &TSetupMainForm::SystemMonitoringSettingsExecute},
         {"NetworkProtocol", &TSetupMainForm::NetworkProtocolExecute},
         {"NetworkDiff", &TSetupMainForm::NetworkDiffExecute},
+        {"NetworkDeviceModel", &TSetupMainForm::NetworkDeviceModelExecute},
+        {"NetworkRoutingMode", &TSetupMainForm::NetworkRoutingModeExecute},
         {"EditCopy1", &TSetupMainForm::EditCopy1Execute},
         {"EditPaste1", &TSetupMainForm::EditPaste1Execute},
         {"EditPreferences", &TSetupMainForm::EditPreferencesExecute},

@@ -2,6 +2,10 @@
 // a network, routes, connection, firmware information, and the system's name and monitoring.
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "foundation/DebugLog.h"
 #include "foundation/Dialogs.h"
@@ -15,6 +19,7 @@
 #include "operations/SetupOperations.h"
 #include "platform/Convert.h"
 #include "filter/WYXFilterSet.h"
+#include "devices/MDeviceModel.h"
 #include "model/MModem.h"
 #include "protocol/WYXIdentifiers.h"
 #include "ui/FormAddTerminalAddress.h"
@@ -24,6 +29,8 @@
 #include "ui/FormProtocol.h"
 #include "ui/FormSetupMain.h"
 #include "ui/FrameTreeSystemView.h"
+#include "ui/ModalRunner.h"
+#include "ui_common/QtText.h"
 #include "ui_FormSetupMain.h"
 
 namespace wyx {
@@ -238,6 +245,83 @@ void TSetupMainForm::NetworkDiffExecute()
         DiffForm->Fill(&progress);
     }
     DiffForm->ShowModal();
+}
+
+bool TSetupMainForm::RunChoiceDialog(TChoice& choice)
+{
+    if (ExecuteChoiceDialog)
+        return ExecuteChoiceDialog(choice);
+    QDialog dialog(this);
+    dialog.setObjectName("RadioButtonsForm");
+    dialog.setWindowTitle(ToQString(choice.Caption));
+    auto* group = new QGroupBox(ToQString(choice.GroupCaption), &dialog);
+    group->setObjectName("RadioGroup1");
+    auto* groupLayout = new QVBoxLayout(group);
+    std::vector<QRadioButton*> buttons;
+    for (const std::string& item : choice.Items) {
+        buttons.push_back(new QRadioButton(ToQString(item), group));
+        buttons.back()->setChecked(item == choice.Selected);
+        groupLayout->addWidget(buttons.back());
+    }
+    auto* okCancel = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(okCancel, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(okCancel, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(group);
+    layout->addWidget(okCancel);
+    if (ExecModal(dialog) != QDialog::Accepted)
+        return false;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]->isChecked()) {
+            choice.Selected = choice.Items[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+void TSetupMainForm::NetworkDeviceModelExecute()
+{
+    const std::string networkId = GetActiveNetworkId();
+    TMNetwork* network = ActiveNetwork();
+    if (!network || !network->GetTopology())
+        return;
+    TChoice choice{"Choose device model", "Available models", TMDeviceModel::GetModelNames({}), {}};
+    if (const TMDeviceModel* current = network->GetTopology()->GetDeviceModel())
+        choice.Selected = current->Name;
+    if (!RunChoiceDialog(choice) || choice.Selected.empty())
+        return;
+    network = GetCurrentSystem()->FindNetwork(networkId);
+    if (!network || !network->GetTopology())
+        return;
+    TMNetworkTopology* topology = network->GetTopology();
+    std::unique_ptr<TMDeviceModel> model = TMDeviceModel::NewModel(choice.Selected);
+    const TMDeviceModel* current = topology->GetDeviceModel();
+    if (!current || current->Name != model->Name)
+        network->SetModified(true);
+    const std::string name = model->Name;
+    topology->SetDeviceModel(std::move(model));
+    network->GetPrototype()->SetModel(name);
+    network->Notify();
+}
+
+void TSetupMainForm::NetworkRoutingModeExecute()
+{
+    const std::string networkId = GetActiveNetworkId();
+    TMNetwork* network = ActiveNetwork();
+    if (!network || !network->GetTopology())
+        return;
+    TMNetworkTopology* topology = network->GetTopology();
+    TChoice choice{"Choose routing mode", "Available routing modes", {}, topology->GetRoutingProtocol()};
+    if (const TMDeviceModel* model = topology->GetDeviceModel())
+        choice.Items = model->GetRoutingProtocols();
+    if (!RunChoiceDialog(choice) || choice.Selected.empty())
+        return;
+    network = GetCurrentSystem()->FindNetwork(networkId);
+    if (!network || !network->GetTopology())
+        return;
+    network->GetTopology()->SetRoutingProtocol(choice.Selected);
+    network->Notify();
 }
 
 void TSetupMainForm::SystemNameExecute()

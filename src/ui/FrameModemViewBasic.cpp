@@ -553,9 +553,12 @@ void TMModemView::TerminalsListBoxDblClick()
     }
     dialog->SetModem(modem);
     dialog->SetAddress(static_cast<int>(modem->GetTerminal(index)));
+    // The address being edited is no conflict with itself.
+    dialog->SetOriginalAddress(static_cast<int>(modem->GetTerminal(index)));
     if (dialog->ShowModal() && dialog->GetAddress() >= 0)
         modem->SetTerminal(index, static_cast<uint32_t>(dialog->GetAddress()));
     dialog->SetAddress(-1);
+    dialog->SetOriginalAddress(-1);
 }
 
 void TMModemView::RemoveTerminalsButtonClick()

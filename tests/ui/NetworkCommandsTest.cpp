@@ -9,10 +9,12 @@
 
 #include "../filter/TestSupport.h"
 #include "UiTestSupport.h"
+#include "devices/MDeviceModel.h"
 #include "foundation/ScriptedDialogs.h"
 #include "model/MLink.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
+#include "model/MNetworkTopology.h"
 #include "model/MProperty.h"
 #include "model/MSystem.h"
 #include "ui/FormSetupMain.h"
@@ -247,4 +249,46 @@ TEST_F(NetworkCommands, ASystemSavedInTheOlderFormatOpensAgain)
     EXPECT_EQ(system().GetNetwork(0)->GetLinkCount(), 2);
     EXPECT_EQ(system().GetFileName(), saved);
     EXPECT_FALSE(system().IsModified());
+}
+
+TEST_F(NetworkCommands, DeviceModelAndRoutingModeAreChosenFromTheCatalogue)
+{
+    TMNetwork* network = BuildNetwork("North");
+    std::vector<TSetupMainForm::TChoice> shown;
+    std::string answer;
+    form().ExecuteChoiceDialog = [&](TSetupMainForm::TChoice& choice) {
+        shown.push_back(choice);
+        if (answer.empty())
+            return false;
+        choice.Selected = answer;
+        return true;
+    };
+    const std::vector<std::string> models = TMDeviceModel::GetModelNames({});
+    ASSERT_GE(models.size(), 2u);
+    const std::string before = network->GetTopology()->GetDeviceModel()->Name;
+    const std::string other = models.front() == before ? models[1] : models.front();
+
+    form().ExecuteAction("NetworkDeviceModel");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption, "Choose device model");
+    EXPECT_EQ(shown[0].GroupCaption, "Available models");
+    EXPECT_EQ(shown[0].Items, models);
+    EXPECT_EQ(shown[0].Selected, before);
+    EXPECT_EQ(network->GetTopology()->GetDeviceModel()->Name, before);
+
+    answer = other;
+    network->ResetModified();
+    form().ExecuteAction("NetworkDeviceModel");
+    EXPECT_EQ(network->GetTopology()->GetDeviceModel()->Name, other);
+    EXPECT_EQ(network->GetPrototype()->GetModel(), other);
+    EXPECT_TRUE(network->IsModified());
+
+    const std::vector<std::string> modes = network->GetTopology()->GetDeviceModel()->GetRoutingProtocols();
+    if (modes.empty())
+        return;
+    answer = modes.back();
+    form().ExecuteAction("NetworkRoutingMode");
+    EXPECT_EQ(shown.back().Caption, "Choose routing mode");
+    EXPECT_EQ(shown.back().Items, modes);
+    EXPECT_EQ(network->GetTopology()->GetRoutingProtocol(), modes.back());
 }
