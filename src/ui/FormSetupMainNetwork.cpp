@@ -2,10 +2,6 @@
 // a network, routes, connection, firmware information, and the system's name and monitoring.
 
 #include <QApplication>
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "foundation/DebugLog.h"
 #include "foundation/Dialogs.h"
@@ -27,6 +23,7 @@
 #include "ui/FormDiff.h"
 #include "ui/FormFrequency.h"
 #include "ui/FormProtocol.h"
+#include "ui/FormRadioButtons.h"
 #include "ui/FormSetupMain.h"
 #include "ui/FrameTreeSystemView.h"
 #include "ui/ModalRunner.h"
@@ -251,33 +248,17 @@ bool TSetupMainForm::RunChoiceDialog(TChoice& choice)
 {
     if (ExecuteChoiceDialog)
         return ExecuteChoiceDialog(choice);
-    QDialog dialog(this);
-    dialog.setObjectName("RadioButtonsForm");
-    dialog.setWindowTitle(ToQString(choice.Caption));
-    auto* group = new QGroupBox(ToQString(choice.GroupCaption), &dialog);
-    group->setObjectName("RadioGroup1");
-    auto* groupLayout = new QVBoxLayout(group);
-    std::vector<QRadioButton*> buttons;
-    for (const std::string& item : choice.Items) {
-        buttons.push_back(new QRadioButton(ToQString(item), group));
-        buttons.back()->setChecked(item == choice.Selected);
-        groupLayout->addWidget(buttons.back());
-    }
-    auto* okCancel = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(okCancel, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(okCancel, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(group);
-    layout->addWidget(okCancel);
-    if (ExecModal(dialog) != QDialog::Accepted)
+    TRadioButtonsForm* dialog = RadioButtonsForm1;
+    dialog->ClearItems();
+    dialog->setWindowTitle(ToQString(choice.Caption));
+    dialog->SetGroupCaption(choice.GroupCaption);
+    for (const std::string& item : choice.Items)
+        dialog->AddItem(item);
+    dialog->SelectItem(choice.Selected);
+    if (ExecModal(*dialog) != QDialog::Accepted || dialog->GetSelected().empty())
         return false;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked()) {
-            choice.Selected = choice.Items[i];
-            return true;
-        }
-    }
-    return false;
+    choice.Selected = dialog->GetSelected();
+    return true;
 }
 
 void TSetupMainForm::NetworkDeviceModelExecute()

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <filesystem>
 #include <set>
 
@@ -17,6 +21,7 @@
 #include "model/MNetworkTopology.h"
 #include "model/MProperty.h"
 #include "model/MSystem.h"
+#include "ui/FormRadioButtons.h"
 #include "ui/FormSetupMain.h"
 #include "ui/FrameTreeSystemView.h"
 #include "ui/SetupProgram.h"
@@ -291,4 +296,37 @@ TEST_F(NetworkCommands, DeviceModelAndRoutingModeAreChosenFromTheCatalogue)
     EXPECT_EQ(shown.back().Caption, "Choose routing mode");
     EXPECT_EQ(shown.back().Items, modes);
     EXPECT_EQ(network->GetTopology()->GetRoutingProtocol(), modes.back());
+}
+
+// Without a scripted choice the commands ask through the main window's one-of-N dialog.
+TEST_F(NetworkCommands, DeviceModelIsChosenInTheOneOfNDialog)
+{
+    TMNetwork* network = BuildNetwork("North");
+    const std::vector<std::string> models = TMDeviceModel::GetModelNames({});
+    ASSERT_GE(models.size(), 2u);
+    const std::string before = network->GetTopology()->GetDeviceModel()->Name;
+    const std::string other = models.front() == before ? models[1] : models.front();
+    TRadioButtonsForm* dialog = form().RadioButtonsForm();
+    int offered = 0;
+    QString chosenAtStart;
+    QTimer::singleShot(0, dialog, [&] {
+        for (QRadioButton* radio : dialog->RadioGroup1->findChildren<QRadioButton*>()) {
+            ++offered;
+            if (radio->isChecked())
+                chosenAtStart = radio->text();
+        }
+        dialog->SelectItem(other);
+        dialog->ButtonOk->click();
+    });
+    form().ExecuteAction("NetworkDeviceModel");
+    EXPECT_EQ(dialog->windowTitle(), "Choose device model");
+    EXPECT_EQ(dialog->RadioGroup1->title(), "Available models");
+    EXPECT_EQ(offered, static_cast<int>(models.size()));
+    EXPECT_EQ(chosenAtStart.toStdString(), before);
+    EXPECT_EQ(network->GetTopology()->GetDeviceModel()->Name, other);
+
+    // Cancel changes nothing.
+    QTimer::singleShot(0, dialog, [&] { dialog->ButtonCancel->click(); });
+    form().ExecuteAction("NetworkDeviceModel");
+    EXPECT_EQ(network->GetTopology()->GetDeviceModel()->Name, other);
 }
