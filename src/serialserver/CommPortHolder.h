@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "serialserver/HandOverLock.h"
 #include "serialserver/SerialPort.h"
 
 namespace wyx {
@@ -43,11 +44,11 @@ public:
     const TSerialPort* GetPort() const { return port_.get(); }
     // Serialises every use of the port by the sessions (open, exchange, forward, dump); taken
     // through TCommPortHolderRef::Lock.
-    std::recursive_mutex& GetLock() { return lock_; }
+    THandOverLock& GetLock() { return lock_; }
 
 private:
     std::unique_ptr<TSerialPort> port_;
-    std::recursive_mutex lock_;
+    THandOverLock lock_;
     int32_t references_ = 0;
     int32_t keepOpenCountdown_ = 0;
 };
@@ -95,7 +96,7 @@ public:
 
     // Waits for the holder lock and returns it held; it serialises every use of the port by the
     // sessions (open, exchange, forward, dump).
-    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(holder_->GetLock()); }
+    std::unique_lock<THandOverLock> Lock() const { return std::unique_lock(holder_->GetLock()); }
 
 private:
     TCommPortHolder* holder_ = nullptr;

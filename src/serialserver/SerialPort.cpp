@@ -20,15 +20,6 @@ constexpr uint16_t kInputQueueSize = 65000;
 // How long WaitForData watches for bytes before it sleeps.
 constexpr std::chrono::microseconds kSpinWait{300};
 
-void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 std::string OptionValue(std::string_view text, std::string_view key)
 {
     const auto value = OptFind(text, key);
@@ -132,11 +123,12 @@ std::string TSerialPort::Read(size_t count)
 int32_t TSerialPort::WaitForData(std::chrono::milliseconds timeout)
 {
     // An answer usually follows a request within tens of microseconds: watching for it a moment
-    // saves the sleep and wake-up of the condition wait on that path.
+    // saves the sleep and wake-up of the condition wait on that path. The watch yields the
+    // processor at each look: the port's reader thread, woken by those bytes, may be queued on it.
     const auto spinEnd = std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(kSpinWait, timeout);
     while (!hasData_.load(std::memory_order_acquire) && !lineLost_.load() && open_.load() &&
            std::chrono::steady_clock::now() < spinEnd)
-        CpuRelax();
+        std::this_thread::yield();
     std::unique_lock<std::mutex> guard(receiveLock_);
     const bool ready = received_.wait_for(guard, timeout, [this] {
         return !receive_.empty() || lineLost_.load() || !open_.load();
