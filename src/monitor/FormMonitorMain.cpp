@@ -328,6 +328,7 @@ void TFormMain::FormShow()
 {
     if (!firstShowDone_) {
         firstShowDone_ = true;
+        Graphs->FitGridColumns();
         try {
             const std::string& text = CommandLineText;
             if (!text.empty() && text.find(',') == std::string::npos) {

@@ -8,12 +8,15 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -22,6 +25,7 @@
 #include "foundation/DebugLog.h"
 #include "monitor/ScopePanel.h"
 #include "monitoring/MClock.h"
+#include "monitoring/MGraphs.h"
 #include "monitoring/MMonitor.h"
 #include "monitoring/MScopeAxes.h"
 #include "protocol/WYXIdentifiers.h"
@@ -31,7 +35,8 @@ namespace wyx {
 
 namespace {
 
-enum { kColVisible, kColColour, kColModem, kColWyxId, kColValue, kColCount };
+enum { kColVisible = gcVisible, kColColour = gcColour, kColModem = gcModem, kColWyxId = gcWyxId, kColValue = gcValue,
+       kColCount = gcCount };
 
 QColor ToQColor(uint32_t c)
 {
@@ -116,9 +121,14 @@ void TFrameGraphs::BuildForm()
     DrawGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DrawGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DrawGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DrawGrid1->setColumnWidth(kColVisible, 18);
+    // The texts are shortened with ".." to their columns (RefreshSeriesList), never elided.
+    DrawGrid1->setTextElideMode(Qt::ElideNone);
+    DrawGrid1->setWordWrap(false);
+    DrawGrid1->horizontalHeader()->setMinimumSectionSize(1);
+    DrawGrid1->horizontalHeader()->setDefaultSectionSize(50);
+    DrawGrid1->setColumnWidth(kColVisible, 12);
     DrawGrid1->setColumnWidth(kColColour, 12);
-    DrawGrid1->horizontalHeader()->setStretchLastSection(true);
+    DrawGrid1->viewport()->installEventFilter(this);
     DrawGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     listLayout->addWidget(DrawGrid1, 1);
     panel5->resize(185, panel5->height());
@@ -207,6 +217,8 @@ void TFrameGraphs::BuildForm()
         if (column == kColVisible)
             ToggleVisible(row + 1);
     });
+    connect(DrawGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { RefreshSeriesList(); });
+    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter2Moved(); });
     connect(DrawGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenuLineStylePopup();
         PopupMenuLineStyle->popup(DrawGrid1->viewport()->mapToGlobal(at));
@@ -520,6 +532,31 @@ void TFrameGraphs::ChangeColour(int which)
     }
 }
 
+bool TFrameGraphs::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list keeps its last column to the grid's width whenever the grid changes size (the
+    // page shown for the first time, the window resized).
+    if (watched == DrawGrid1->viewport() && event->type() == QEvent::Resize)
+        FitGridColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrameGraphs::Splitter2Moved()
+{
+    FitGridColumns();
+}
+
+void TFrameGraphs::FitGridColumns()
+{
+    std::vector<int> widths(kColCount);
+    for (int c = 0; c < kColCount; ++c)
+        widths[static_cast<size_t>(c)] = DrawGrid1->columnWidth(c);
+    FitGridColumnWidths(DrawGrid1->viewport()->width(), widths);
+    for (int c = 0; c < kColCount; ++c)
+        if (DrawGrid1->columnWidth(c) != widths[static_cast<size_t>(c)])
+            DrawGrid1->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+}
+
 void TFrameGraphs::RefreshSeriesList()
 {
     TMGraphs& graphs = monitor_.Graphs;
@@ -527,6 +564,7 @@ void TFrameGraphs::RefreshSeriesList()
     const int rows = graphs.RowCount() - 1;
     if (DrawGrid1->rowCount() != rows)
         DrawGrid1->setRowCount(rows);
+    const int textMargin = DrawGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DrawGrid1) + 1;
     for (int r = 0; r < rows; ++r) {
         std::string key;
         TScopeSeries* series = graphs.SeriesAt(r, &key);
@@ -541,6 +579,7 @@ void TFrameGraphs::RefreshSeriesList()
         if (!series) {
             for (int c = 0; c < kColCount; ++c) {
                 cell(c)->setText({});
+                cell(c)->setToolTip({});
                 cell(c)->setData(Qt::CheckStateRole, {});
                 cell(c)->setBackground({});
             }
@@ -550,9 +589,19 @@ void TFrameGraphs::RefreshSeriesList()
         cell(kColVisible)->setCheckState(series->Visible ? Qt::Checked : Qt::Unchecked);
         cell(kColVisible)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         cell(kColColour)->setBackground(ToQColor(series->GetLineColor()));
-        cell(kColModem)->setText(ToQString(latest.Target.Name));
-        cell(kColWyxId)->setText(ToQString(TWYXIdentifiers::GetName(latest.WYXID)));
-        cell(kColValue)->setText(ToQString(latest.GetStatusValueText()));
+        const QFontMetrics metrics(DrawGrid1->font());
+        auto text = [&](int column, const std::string& full) {
+            const auto width = [&](const std::string& t) { return metrics.horizontalAdvance(ToQString(t)); };
+            QTableWidgetItem* item = cell(column);
+            // The cell draws its text inside a margin on either side; the text is fitted to what
+            // is left, with the pixel to spare that a text written at the cell's left + 1 has.
+            const int room = DrawGrid1->columnWidth(column) - 2 * textMargin + 4;
+            item->setText(ToQString(FitTextToWidth(full, room, width)));
+            item->setToolTip(ToQString(full));
+        };
+        text(kColModem, latest.Target.Name);
+        text(kColWyxId, TWYXIdentifiers::GetName(latest.WYXID));
+        text(kColValue, latest.GetStatusValueText());
     }
 }
 

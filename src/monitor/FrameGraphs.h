@@ -60,11 +60,17 @@ public:
     void SetStyleOfCurrentRow(int style);
     void DotsClick();
     void RefreshSeriesList();
+    // The column widths of the series list: boxes 12 pixels, the last column the rest.
+    void FitGridColumns();
+    void Splitter2Moved();
 
     const std::vector<TScopePanel*>& ScopePanels() const { return ScopePanels_; }
     // Runs the colour dialog: preset in, the chosen colour out; false when cancelled. Tests
     // replace it.
     std::function<bool(uint32_t& color)> ExecuteColorDialog;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildForm();

@@ -122,4 +122,62 @@ void TMGraphs::ShowWyxId(WyxId id)
             series->Visible = true;
 }
 
+namespace {
+
+// The length of text without its last character (a whole UTF-8 sequence).
+size_t WithoutLastCharacter(const std::string& text, size_t length)
+{
+    if (length == 0)
+        return 0;
+    --length;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return length;
+}
+
+}  // namespace
+
+std::string FitTextToWidth(const std::string& text, int width, const std::function<int(const std::string&)>& textWidth)
+{
+    const int room = width - 5;
+    if (text.empty() || textWidth(text) <= room)
+        return text;
+    // The longest prefix that fits, found by halving: the width of a prefix grows with its length.
+    size_t fits = 0;
+    size_t tooLong = text.size();
+    while (true) {
+        size_t mid = fits + (tooLong - fits) / 2;
+        while (mid > fits && (static_cast<unsigned char>(text[mid]) & 0xC0) == 0x80)
+            --mid;
+        if (mid == fits) {
+            // No character boundary between the two: step to the next boundary above fits.
+            mid = fits + 1;
+            while (mid < tooLong && (static_cast<unsigned char>(text[mid]) & 0xC0) == 0x80)
+                ++mid;
+            if (mid >= tooLong)
+                break;
+        }
+        if (textWidth(text.substr(0, mid)) <= room)
+            fits = mid;
+        else
+            tooLong = mid;
+    }
+    return text.substr(0, WithoutLastCharacter(text, fits)) + "..";
+}
+
+void FitGridColumnWidths(int clientWidth, std::vector<int>& widths)
+{
+    int w = clientWidth - 3;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        if (c == gcVisible || c == gcColour) {
+            widths[c] = 12;
+            w -= 12;
+        } else if (c + 1 < widths.size()) {
+            w -= widths[c];
+        } else if (w > 0) {
+            widths[c] = w;
+        }
+    }
+}
+
 }  // namespace wyx

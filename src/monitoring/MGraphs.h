@@ -5,6 +5,7 @@
 // the list. Deleting the series first detaches them from every panel and forgets the selection.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,5 +64,18 @@ public:
     // Counts the rebuilds of the series, so that a window knows when to arrange its panels anew.
     uint64_t Generation = 0;
 };
+
+// The series list's columns: the visibility box, the colour, the modem, the WYX ID and the value.
+enum TMGridColumn { gcVisible, gcColour, gcModem, gcWyxId, gcValue, gcCount };
+
+// A text fitted to a column of the series list, width pixels wide: unchanged when its width
+// (textWidth) is at most width - 5; otherwise its longest prefix that fits, shortened by one
+// more character, followed by "..". Characters are whole UTF-8 sequences.
+std::string FitTextToWidth(const std::string& text, int width, const std::function<int(const std::string&)>& textWidth);
+
+// The column widths of the series list for the grid's client width: the visibility and colour
+// columns 12 pixels each, the last column what the others leave of the client width - 3 (it
+// keeps its width when nothing is left), the others as they are.
+void FitGridColumnWidths(int clientWidth, std::vector<int>& widths);
 
 }  // namespace wyx

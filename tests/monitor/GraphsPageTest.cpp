@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <filesystem>
@@ -167,6 +169,43 @@ TEST_F(GraphsPage, SeriesListSelectsOneSeriesAndForgetsItWhenTheSeriesGo)
     grid->setCurrentCell(0, 3);  // a row without a series
     page_->SetStyleOfCurrentRow(ssFLAT_LINE);
     EXPECT_EQ(monitor_.Graphs.SelectedSeries, nullptr);
+}
+
+TEST_F(GraphsPage, SeriesListColumnsFitTheGridAndLongNamesEndInTwoDots)
+{
+    auto* grid = Find<QTableWidget>("DrawGrid1");
+    auto* splitter = Find<QSplitter>("Splitter2");
+    auto lastColumnFills = [&] {
+        EXPECT_EQ(grid->columnWidth(0), 12);
+        EXPECT_EQ(grid->columnWidth(1), 12);
+        int sum = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            sum += grid->columnWidth(c);
+        EXPECT_EQ(sum, grid->viewport()->width() - 3);
+    };
+    lastColumnFills();
+    splitter->setSizes({320, 680});
+    page_->Splitter2Moved();
+    lastColumnFills();
+    EXPECT_GT(grid->columnWidth(4), 150);
+
+    const std::string name = "Relay station on the northern ridge";
+    AddValues("A", 0x1002, clock_.Now(), 1, -77);
+    monitor_.LatestValues["A1.2"].Target.Name = name;
+    page_->RefreshSeriesList();
+    const QString shown = grid->item(0, 2)->text();
+    EXPECT_TRUE(shown.endsWith("..")) << shown.toStdString();
+    EXPECT_TRUE(QString::fromStdString(name).startsWith(shown.chopped(2)));
+    // The whole text, dots included, lies inside the cell's text margins.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    EXPECT_LE(grid->fontMetrics().horizontalAdvance(shown), grid->columnWidth(2) - 2 * margin);
+    EXPECT_EQ(grid->item(0, 2)->toolTip().toStdString(), name);
+    EXPECT_EQ(grid->item(2, 2)->text(), "Beta");
+    Screenshot(page_.get(), "graphs_page_series_list");
+
+    // A wider column shows the whole name.
+    grid->setColumnWidth(2, 400);
+    EXPECT_EQ(grid->item(0, 2)->text().toStdString(), name);
 }
 
 TEST_F(GraphsPage, ViewLengthsPickersAndZoom)

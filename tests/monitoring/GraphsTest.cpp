@@ -165,6 +165,37 @@ TEST_F(Graphs, VisibilityCommands)
     EXPECT_FALSE(graphs.Find("A4.5")->Visible);
 }
 
+TEST(SeriesList, TextsTooWideForTheirColumnEndInTwoDots)
+{
+    // Every byte 6 pixels wide, so a column of w pixels holds (w - 5) / 6 of them.
+    const auto width = [](const std::string& t) { return static_cast<int>(t.size()) * 6; };
+    const struct {
+        const char* text;
+        int column;
+        const char* shown;
+    } cases[] = {
+        {"Alpha", 35, "Alpha"},           // exactly column - 5
+        {"Alpha", 34, "Alp.."},           // "Alph" fits, one more character goes
+        {"Relay station north", 65, "Relay sta.."},
+        {"", 3, ""},
+        {"Alpha", 5, ".."},               // nothing fits
+        {"Alpha", -20, ".."},
+        {"Gr\xC3\xBC\xC3\x9F" "e", 29, "Gr.."},  // "Gr" and u-umlaut fit; a cut never splits a character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitTextToWidth(c.text, c.column, width), c.shown) << c.text << " in " << c.column;
+}
+
+TEST(SeriesList, TheLastColumnTakesWhatTheOthersLeave)
+{
+    std::vector<int> widths{18, 20, 50, 60, 40};
+    FitGridColumnWidths(185, widths);
+    EXPECT_EQ(widths, (std::vector<int>{12, 12, 50, 60, 48}));
+    widths = {12, 12, 90, 90, 40};
+    FitGridColumnWidths(185, widths);
+    EXPECT_EQ(widths, (std::vector<int>{12, 12, 90, 90, 40})) << "nothing left: the last column keeps its width";
+}
+
 TEST_F(Graphs, NumericResultsBecomePointsAndAKeyWithoutSeriesRaises)
 {
     monitor_.AddValueToGraph(Value("A", kId12, "-71"), false);
