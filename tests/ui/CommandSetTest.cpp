@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include "MainWindowSupport.h"
 #include "Screenshots.h"
 #include "UiTestSupport.h"
 #include "foundation/ScriptedDialogs.h"
@@ -30,27 +31,8 @@ using wyx::test::App;
 
 namespace {
 
-class CommandSet : public ::testing::Test {
+class CommandSet : public test::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        App();
-        program_ = std::make_unique<TSetupProgram>(std::vector<std::string>{"wyxpc"});
-        form().resize(1000, 700);
-        form().show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (TMSystem* system = form().GetSystem())
-            system->ResetModified();
-        program_.reset();
-    }
-
-    TSetupMainForm& form() const { return program_->MainForm(); }
-    TMSystem& system() const { return *form().GetSystem(); }
-    QTreeWidget* tree() const { return form().TreeView()->Tree(); }
-
     // North with the master Hilltop and Quarry, and a link from Quarry to Hilltop.
     TMNetwork* AddNorth()
     {
@@ -68,23 +50,6 @@ protected:
         form().TreeView()->RefreshView();
         return network;
     }
-    QTreeWidgetItem* Node(const QString& caption, QTreeWidgetItem* parent = nullptr) const
-    {
-        const int count = parent ? parent->childCount() : tree()->topLevelItemCount();
-        for (int i = 0; i < count; ++i) {
-            QTreeWidgetItem* item = parent ? parent->child(i) : tree()->topLevelItem(i);
-            if (item->text(0) == caption)
-                return item;
-        }
-        ADD_FAILURE() << "no node " << caption.toStdString();
-        return nullptr;
-    }
-    void Click(QTreeWidgetItem* node)
-    {
-        tree()->setCurrentItem(node);
-        QApplication::processEvents();
-    }
-
     // Texts of a menu's visible lines: "-" for a separator, "name >" and the lines of a
     // submenu indented by two blanks.
     static QStringList MenuLines(const QMenu* menu, const QString& indent = {})
@@ -117,9 +82,6 @@ protected:
         wyx::test::Screenshot(menu, QString::fromLatin1(name));
         menu->hide();
     }
-
-    TScriptedDialogs dialogs_;
-    std::unique_ptr<TSetupProgram> program_;
 };
 
 enum TState { stEmpty, stDesign, stModem, stStates };

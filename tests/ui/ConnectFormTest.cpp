@@ -16,27 +16,22 @@
 #include <QTimer>
 #include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
-#include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MNetwork.h"
 #include "model/MSystem.h"
 #include "operations/SetupOperations.h"
-#include "platform/TcpClient.h"
 #include "protocol/WYXCommModule.h"
 #include "protocol/WYXIdentifiers.h"
 #include "ui/FormConnect.h"
@@ -52,17 +47,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSerial = "SN-CF-1";
-
-bool WaitForPort(uint16_t port)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
 
 QString Cell(const QTableWidget* grid, int row, int column)
 {
@@ -104,44 +88,20 @@ protected:
     {
         ConnectForm::SetUp();
         ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
-        std::string pattern = (fs::temp_directory_path() / "wyxconnect-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        port_ = sim::FreeLoopbackPort();
         sim_.SetValue(1, kIdModel, "ZORVALINK M4Q WYX");
         sim_.SetValue(1, kIdSerialNumber, kSerial);
         sim_.SetValue(1, kIdModemName, "Bench");
         spare_.SetSilent(true);
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1,COM2\r\nTimeout=800\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\nDescription=Bench modem\r\n"
-            << "[COM2]\r\nDevice=" << spare_.SlavePath() << "\r\nBPS=19200\r\nSettings=7E2\r\n"
-            << "Description=Spare, left\r\n";
-        comm_.IPPort = port_;
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
-    }
-    void TearDown() override
-    {
-        if (serverPid_ > 0) {
-            ::kill(serverPid_, SIGTERM);
-            int status = 0;
-            ::waitpid(serverPid_, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        comm_.IPPort = server_.Port();
+        ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
     // A second line, where no modem answers.
     sim::TSimNetwork spare_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath(), "Description=Bench modem\r\n"},
+                                       {"COM2", spare_.SlavePath(), "BPS=19200\r\nSettings=7E2\r\nDescription=Spare, left\r\n"}},
+                                      "Timeout=800\r\nKeepOpen=0\r\n"};
 };
 
 // A TCP service that greets with something other than the serial-port server's greeting.
@@ -388,7 +348,7 @@ TEST_F(ConnectFormOnServer, AServiceThatIsNoSerialServerKeepsTheGrid)
     EXPECT_EQ(dialogs_.Last().text, "ZORVA Serial Server not detected");
     EXPECT_EQ(form_.GridPorts->rowCount(), rows);
     EXPECT_EQ(Cell(form_.GridPorts, 0, 0), "COM1");
-    EXPECT_EQ(comm_.IPPort, port_);
+    EXPECT_EQ(comm_.IPPort, server_.Port());
 }
 
 TEST_F(ConnectFormOnServer, TheConnectionTestReadsTheModemAndChangesNothing)

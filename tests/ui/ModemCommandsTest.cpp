@@ -14,19 +14,16 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sys/wait.h>
 #include <thread>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
+#include "MainWindowSupport.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
 #include "devices/MDeviceModel.h"
-#include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
 #include "foundation/VersionInfo.h"
 #include "foundation/WellKnownIds.h"
@@ -36,7 +33,6 @@
 #include "model/MNetworkTopology.h"
 #include "model/MProperty.h"
 #include "model/MSystem.h"
-#include "platform/TcpClient.h"
 #include "protocol/WYXCommModule.h"
 #include "protocol/WYXIdentifiers.h"
 #include "ui/FormAbout.h"
@@ -56,27 +52,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ModemCommands : public ::testing::Test {
+class ModemCommands : public test::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        App();
-        program_ = std::make_unique<TSetupProgram>(std::vector<std::string>{"wyxpc"});
-        form().resize(1000, 700);
-        form().show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (TMSystem* system = form().GetSystem())
-            system->ResetModified();
-        program_.reset();
-    }
-
-    TSetupMainForm& form() const { return program_->MainForm(); }
-    TMSystem& system() const { return *form().GetSystem(); }
-    QTreeWidget* tree() const { return form().TreeView()->Tree(); }
-
     // North with the master Hilltop and Quarry, and a link from Quarry to Hilltop.
     TMNetwork* AddNorth()
     {
@@ -96,22 +73,6 @@ protected:
         network->Notify();
         form().TreeView()->RefreshView();
         return network;
-    }
-    QTreeWidgetItem* Node(const QString& caption, QTreeWidgetItem* parent = nullptr) const
-    {
-        const int count = parent ? parent->childCount() : tree()->topLevelItemCount();
-        for (int i = 0; i < count; ++i) {
-            QTreeWidgetItem* item = parent ? parent->child(i) : tree()->topLevelItem(i);
-            if (item->text(0) == caption)
-                return item;
-        }
-        ADD_FAILURE() << "no node " << caption.toStdString();
-        return nullptr;
-    }
-    void Click(QTreeWidgetItem* node)
-    {
-        tree()->setCurrentItem(node);
-        QApplication::processEvents();
     }
     void ClickModem(const char* name) { Click(Node(name, Node("Modems", Node("North")))); }
     TMModem* ModemNamed(TMNetwork* network, const std::string& name) const
@@ -136,10 +97,6 @@ protected:
         person_.start(10);
     }
 
-    // The application comes before the program's windows.
-    bool app_ = (App(), true);
-    TScriptedDialogs dialogs_;
-    std::unique_ptr<TSetupProgram> program_;
     QTimer person_;
     QStringList progressTexts_;
 };
@@ -346,17 +303,6 @@ TEST(SmallDialogs, OneOfNNoticeAndAbout)
 
 namespace {
 
-bool WaitForPort(uint16_t port)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // The commands that talk to the attached modem: the network's connection reaches the real
 // wyxserial, which serves the simulated network on COM1.
 class ModemCommandsOnServer : public ModemCommands {
@@ -365,33 +311,15 @@ protected:
     {
         ModemCommands::SetUp();
         ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
-        std::string pattern = (fs::temp_directory_path() / "wyxmodemcmd-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        port_ = sim::FreeLoopbackPort();
         sim::TSimProfile profile;
         ASSERT_TRUE(sim::SimProfileByName("m4q", profile));
         profile.serial = "SN-NEW";
         sim_.ApplyProfile(1, profile);
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=800\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
+        ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
     }
     void TearDown() override
     {
-        if (serverPid_ > 0) {
-            ::kill(serverPid_, SIGTERM);
-            int status = 0;
-            ::waitpid(serverPid_, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        server_.Stop();
         ModemCommands::TearDown();
     }
     void Connect(TMNetwork* network)
@@ -399,7 +327,7 @@ protected:
         TWYXCommModule* comm = network->GetComm();
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
-        comm->IPPort = port_;
+        comm->IPPort = server_.Port();
         comm->SerialPort = "COM1";
         comm->SerialBPS = "9600";
         comm->SerialSettings = "8N1";
@@ -414,10 +342,8 @@ protected:
         return texts;
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=800\r\nKeepOpen=0\r\n"};
 };
 
 }  // namespace

@@ -15,17 +15,13 @@
 #include <QTabWidget>
 #include <QTest>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sys/wait.h>
 #include <thread>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
-#include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MModem.h"
@@ -34,7 +30,6 @@
 #include "model/MSubjectLookup.h"
 #include "model/MSystem.h"
 #include "operations/ModemCommands.h"
-#include "platform/TcpClient.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXPacket.h"
 #include "ui/FrameModemView.h"
@@ -329,57 +324,24 @@ TEST(AddressEcho, IsComparedAsANumber)
 
 namespace {
 
-bool WaitForPort(uint16_t port)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 class ModemViewOverTheAir : public ModemView {
 protected:
     void SetUp() override
     {
         ModemView::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "wyxmodemview-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        port_ = sim::FreeLoopbackPort();
         sim_.SetValue(1, kIdModel, "ZORVALINK M4Q WYX");
         sim_.SetValue(1, kIdFirmware, "1.0.0.0");
         sim_.SetValue(1, kIdSerialNumber, kSerial);
         sim_.SetValue(1, kIdModemName, "North");
         sim_.SetValue(1, kIdNetworkId, "ZorvaNet");
         sim_.RefuseSet(1, kIdNetworkId);
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
         TWYXCommModule* comm = network_->GetComm();
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
-        comm->IPPort = port_;
+        comm->IPPort = server_.Port();
         comm->Timeout = 2500;
         comm->CommandMode = ccmRaw;
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
-    }
-    void TearDown() override
-    {
-        if (serverPid_ > 0) {
-            ::kill(serverPid_, SIGTERM);
-            int status = 0;
-            ::waitpid(serverPid_, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
     }
     void Select(std::initializer_list<WyxId> ids)
     {
@@ -394,10 +356,8 @@ protected:
         return texts;
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=1500\r\nKeepOpen=0\r\n"};
     std::vector<std::string> notices_;
 };
 

@@ -15,22 +15,18 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
 #include "NetworkViewSupport.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
-#include "foundation/Processes.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MModemListTexts.h"
 #include "model/MProperty.h"
-#include "platform/TcpClient.h"
 #include "ui/FrameCommNetworkView.h"
 #include "ui/FrameInfoNetworkView.h"
 #include "ui/FrameListNetworkView.h"
@@ -170,58 +166,22 @@ TEST_F(TrafficPage, ALineLimitThatIsNoNumberIsReportedAndChangesNothing)
 
 namespace {
 
-bool WaitForPort(uint16_t port)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 class TrafficPageOverTheAir : public TrafficPage {
 protected:
     void SetUp() override
     {
         TrafficPage::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "wyxtraffic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        port_ = sim::FreeLoopbackPort();
         sim_.SetValue(1, kIdModemName, "North");
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
         comm_->ConnectionStyle = csRemoteServer;
         comm_->Address = "127.0.0.1";
-        comm_->IPPort = port_;
+        comm_->IPPort = server_.Port();
         comm_->Timeout = 2500;
         comm_->CommandMode = ccmRaw;
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
-    }
-    void TearDown() override
-    {
-        if (serverPid_ > 0) {
-            ::kill(serverPid_, SIGTERM);
-            int status = 0;
-            ::waitpid(serverPid_, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        ::setenv("XDG_CONFIG_HOME", wyx::test::TestConfigHome().Path().c_str(), 1);
+        ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=1500\r\nKeepOpen=0\r\n"};
 };
 
 }  // namespace

@@ -13,23 +13,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <netinet/in.h>
-#include <random>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
-#include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
 #include "foundation/WellKnownIds.h"
 #include "foundation/WYXIds.h"
@@ -38,7 +29,6 @@
 #include "model/MNetwork.h"
 #include "model/MProperty.h"
 #include "model/MSystem.h"
-#include "platform/TcpClient.h"
 #include "protocol/WYXCommModule.h"
 #include "protocol/WYXIdentifiers.h"
 #include "ui/FormChangeRadioSettings.h"
@@ -55,29 +45,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::App;
-
-// A free loopback port below the kernel's ephemeral range, so that a test running in parallel
-// is not handed it by bind(0) before the server here binds it.
-uint16_t PortOutsideTheEphemeralRange()
-{
-    std::random_device seed;
-    std::mt19937 pick(seed());
-    std::uniform_int_distribution<int> range(20000, 32000);
-    for (int tries = 0; tries < 100; ++tries) {
-        const auto port = static_cast<uint16_t>(range(pick));
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        const bool free = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (free)
-            return port;
-    }
-    return sim::FreeLoopbackPort();
-}
 
 QPoint CellCentre(QTableView* grid, int row, int column)
 {
@@ -191,26 +158,12 @@ protected:
     void SetUp() override
     {
         RadioForms::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "wyxradioforms-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        port_ = PortOutsideTheEphemeralRange();
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=400\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!TTcpClient::PortAnswers("127.0.0.1", port_, 500) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
 
         TWYXCommModule* comm = network_.GetComm();
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
-        comm->IPPort = port_;
+        comm->IPPort = server_.Port();
         comm->Timeout = 1000;
         comm->CommandMode = ccmRaw;
 
@@ -229,21 +182,9 @@ protected:
                 sim_.SetValue(address, id, std::string(id == kIdAutoResetTime ? 4 : 1, '\0'));
         }
     }
-    void TearDown() override
-    {
-        if (serverPid_ > 0) {
-            ::kill(serverPid_, SIGTERM);
-            int status = 0;
-            ::waitpid(serverPid_, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=400\r\nKeepOpen=0\r\n"};
 };
 
 TEST_F(RadioFormsOverTheAir, ANetworkTestFillsTheGridAndShowsTheElapsedTime)

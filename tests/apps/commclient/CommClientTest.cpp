@@ -3,26 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <netinet/in.h>
 #include <random>
 #include <string>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
 #include "SimNetwork.h"
 #include "foundation/Processes.h"
 #include "operations/WYXOperations.h"
-#include "platform/TcpClient.h"
 
 namespace wyx {
 namespace {
@@ -30,17 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t kRemote = 7;
-
-bool WaitForPort(uint16_t port)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
 
 void StopProcess(int pid)
 {
@@ -62,12 +46,9 @@ class CommClient : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "wyxcomm-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        // A server the comm module starts itself reads the same settings.
+        ::setenv("XDG_CONFIG_HOME", server_.ConfigHome().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        port_ = wyx::sim::FreeLoopbackPort();
 
         sim_.SetValue(1, kIdModel, "ZORVAMAX VQ");
         sim_.SetValue(1, kIdFirmware, "5.1.1.0");
@@ -77,41 +58,25 @@ protected:
         sim_.SetValue(kRemote, kIdSerialNumber, "SN-SEVEN");
         sim_.SetValue(kRemote, kIdValueCount, sim::SimUInt16(4));
         sim_.SetValue(kRemote, kIdMasterAddress, sim::SimUInt16(10));
-
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
     }
-    void TearDown() override
-    {
-        StopProcess(serverPid_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void StartServer()
-    {
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"},
-                                 WYX_PROGRAM_DIR, &serverPid_));
-        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
-    }
+    void TearDown() override { StopProcess(startedPid_); }
+    void StartServer() { ASSERT_TRUE(server_.Start()) << "wyxserial does not answer"; }
     // A module for the running server; style 1 so that nothing is started on its behalf.
     std::unique_ptr<TWYXCommModule> Module(TdCommCommandMode mode)
     {
         auto m = std::make_unique<TWYXCommModule>();
         m->ConnectionStyle = csRemoteServer;
         m->Address = "127.0.0.1";
-        m->IPPort = port_;
+        m->IPPort = server_.Port();
         m->Timeout = 2500;
         m->CommandMode = mode;
         return m;
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=1500\r\nKeepOpen=0\r\n"};
+    // A server the comm module started.
+    int startedPid_ = -1;
 };
 
 struct ModeCase {
@@ -324,7 +289,7 @@ TEST_F(CommClient, TextModeNeverShowsAKeyInTheTrafficLogOrOnStandardError)
 TEST_F(CommClient, LocalConnectionStartsTheServerWhenNoneRuns)
 {
     // A copy of the server under a name of its own, so that servers of other tests do not count.
-    const fs::path programs = fs::path(dir_) / "programs";
+    const fs::path programs = fs::path(server_.ConfigHome()) / "programs";
     fs::create_directories(programs);
     std::mt19937 gen(std::random_device{}());
     const std::string name = "wyxserial-" + std::to_string(gen());
@@ -335,15 +300,15 @@ TEST_F(CommClient, LocalConnectionStartsTheServerWhenNoneRuns)
     TWYXCommModule comm;
     comm.ConnectionStyle = csLocalServer;
     comm.Address = "localhost";
-    comm.IPPort = port_;
+    comm.IPPort = server_.Port();
     comm.Timeout = 20000;  // a sanitizer build of the server takes its time to come up
     comm.ServerProgram = name;
     comm.ProgramFolder = programs.string() + "/";
     comm.CommandMode = ccmText;
     {
         TWYXOperations ops(&comm);
-        serverPid_ = comm.StartedServerPid;
-        EXPECT_GT(serverPid_, 0);
+        startedPid_ = comm.StartedServerPid;
+        EXPECT_GT(startedPid_, 0);
         EXPECT_TRUE(IsProcessRunning(name));
         EXPECT_EQ(ops.GetValue(kRemote, kIdModel).Value, "ZORVALINK M4Q WYX");
     }
@@ -369,7 +334,7 @@ TEST_F(CommClient, NothingOnThePortGivesTheConnectError)
         TWYXCommModule comm;
         comm.ConnectionStyle = k.style;
         comm.Address = "127.0.0.1";
-        comm.IPPort = port_;
+        comm.IPPort = server_.Port();
         comm.ServerProgram = self;  // "already running": nothing is started
         const std::string before = comm.ToText();
         try {

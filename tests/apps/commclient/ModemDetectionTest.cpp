@@ -5,21 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <vector>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
 #include "ProgressRecorder.h"
 #include "SimNetwork.h"
-#include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
 #include "model/MNetwork.h"
 #include "model/MServices.h"
@@ -28,13 +21,10 @@
 #include "operations/ModemDetection.h"
 #include "operations/NetworkCommands.h"
 #include "platform/Convert.h"
-#include "platform/TcpClient.h"
 #include "protocol/WYXIdentifiers.h"
 
 namespace wyx {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kAttachedSerial = "SN-ATTACHED";
 
@@ -84,76 +74,25 @@ private:
     TScopedServices scope_;
 };
 
-bool WaitForPort(uint16_t port)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 class ModemDetection : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
-        std::string pattern = (fs::temp_directory_path() / "wyxdetect-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        port_ = sim::FreeLoopbackPort();
+        ::setenv("XDG_CONFIG_HOME", server_.ConfigHome().c_str(), 1);
 
         sim_.SetValue(1, kIdModel, "ZORVAMAX VQ");
         sim_.SetValue(1, kIdFirmware, "5.1.1.0");
         sim_.SetValue(1, kIdVqSerialNumber, kAttachedSerial);
 
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
-
         TWYXCommModule* comm = network_.GetComm();
         comm->ConnectionStyle = csRemoteServer;  // nothing is started on the network's behalf
         comm->Address = "127.0.0.1";
-        comm->IPPort = port_;
+        comm->IPPort = server_.Port();
         comm->Timeout = 2500;
         comm->CommandMode = ccmRaw;
     }
-    void TearDown() override
-    {
-        StopServer();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void StartServer()
-    {
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
-    }
-    void StopServer()
-    {
-        if (serverPid_ <= 0)
-            return;
-        ::kill(serverPid_, SIGTERM);
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < end) {
-            if (::waitpid(serverPid_, &status, WNOHANG) == serverPid_) {
-                serverPid_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::kill(serverPid_, SIGKILL);
-        ::waitpid(serverPid_, &status, 0);
-        serverPid_ = -1;
-    }
+    void StartServer() { ASSERT_TRUE(server_.Start()) << "wyxserial does not answer"; }
 
     TMModem* Modem(const std::string& name, uint16_t address, const std::string& serial)
     {
@@ -164,10 +103,8 @@ protected:
         return modem;
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=1500\r\nKeepOpen=0\r\n"};
     TMNetwork network_;
     TScriptedDialogs dialogs_;
     test::ProgressRecorder progress_;

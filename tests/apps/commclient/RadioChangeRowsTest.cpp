@@ -6,28 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <random>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
-#include "foundation/Processes.h"
 #include "foundation/WYXIds.h"
 #include "foundation/ScriptedDialogs.h"
 #include "model/MLink.h"
@@ -37,7 +28,6 @@
 #include "operations/RadioChange.h"
 #include "operations/RadioChangeRows.h"
 #include "operations/WYXOperations.h"
-#include "platform/TcpClient.h"
 #include "protocol/WYXIdentifiers.h"
 
 namespace wyx {
@@ -214,54 +204,18 @@ public:
     std::vector<std::string> texts;
 };
 
-// A free loopback port below the kernel's ephemeral range, picked at random: ports handed out by
-// bind(0) can be handed out again to a test running in parallel before its server binds them.
-uint16_t PortOutsideTheEphemeralRange()
-{
-    std::random_device seed;
-    std::mt19937 pick(seed());
-    std::uniform_int_distribution<int> range(20000, 32000);
-    for (int tries = 0; tries < 100; ++tries) {
-        const auto port = static_cast<uint16_t>(range(pick));
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        const bool free = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (free)
-            return port;
-    }
-    return sim::FreeLoopbackPort();
-}
-
 class RadioRequests : public RadioRowsTest {
 protected:
     void SetUp() override
     {
         RadioRowsTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "wyxradio-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        port_ = PortOutsideTheEphemeralRange();
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=400\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!TTcpClient::PortAnswers("127.0.0.1", port_, 500) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::setenv("XDG_CONFIG_HOME", server_.ConfigHome().c_str(), 1);
+        ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
 
         TWYXCommModule* comm = network_.GetComm();
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
-        comm->IPPort = port_;
+        comm->IPPort = server_.Port();
         comm->Timeout = 1000;  // longer than the server's wait, so a lost answer ends there first
         comm->CommandMode = ccmRaw;
 
@@ -286,17 +240,6 @@ protected:
         context_.Comm = comm;
         context_.Network = &network_;
     }
-    void TearDown() override
-    {
-        if (serverPid_ > 0) {
-            ::kill(serverPid_, SIGTERM);
-            int status = 0;
-            ::waitpid(serverPid_, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     // Requests that reached the modem at an address.
     size_t RequestsTo(uint16_t address) const
     {
@@ -312,10 +255,8 @@ protected:
             {kWyxCmdValue, request.id, static_cast<uint16_t>(request.reqId + 1), request.sAddr, source, 0, value});
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=400\r\nKeepOpen=0\r\n"};
     TMModem* master_ = nullptr;
     TMModem* a_ = nullptr;
     TMModem* b_ = nullptr;

@@ -7,19 +7,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
-#include "LoopbackPort.h"
+#include "SerialServerFixture.h"
 #include "ProgressRecorder.h"
 #include "SimNetwork.h"
-#include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
@@ -28,7 +23,6 @@
 #include "model/MServices.h"
 #include "operations/PortDetection.h"
 #include "operations/SetupOperations.h"
-#include "platform/TcpClient.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXPacket.h"
 #include "protocol/WYXParameter.h"
@@ -36,7 +30,6 @@
 namespace wyx {
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr WyxId kIdPort1BitRate = 0x1202;
 constexpr WyxId kIdPort1DataBits = 0x1203;
@@ -84,17 +77,6 @@ private:
     TScopedServices scope_;
 };
 
-bool WaitForPort(uint16_t port)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < end) {
-        if (TTcpClient::PortAnswers("127.0.0.1", port, 500))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 std::string Text(WyxId id, const std::string& bytes)
 {
     TWYXParameter p;
@@ -108,62 +90,20 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
-        std::string pattern = (fs::temp_directory_path() / "wyxsetup-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        port_ = sim::FreeLoopbackPort();
+        ::setenv("XDG_CONFIG_HOME", server_.ConfigHome().c_str(), 1);
 
         sim::TSimProfile profile;
         ASSERT_TRUE(sim::SimProfileByName("m4q", profile));
         sim_.ApplyProfile(1, profile);
 
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=800\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\nDescription=Bench modem\r\n";
-
         TWYXCommModule* comm = network_.GetComm();
         comm->ConnectionStyle = csRemoteServer;  // nothing is started on the network's behalf
         comm->Address = "127.0.0.1";
-        comm->IPPort = port_;
+        comm->IPPort = server_.Port();
         comm->Timeout = 1500;
         comm->CommandMode = ccmText;
-        StartServer();
+        ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
     }
-    void TearDown() override
-    {
-        StopServer();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void StartServer()
-    {
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        ASSERT_TRUE(WaitForPort(port_)) << "wyxserial does not answer";
-    }
-    void StopServer()
-    {
-        if (serverPid_ <= 0)
-            return;
-        ::kill(serverPid_, SIGTERM);
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < end) {
-            if (::waitpid(serverPid_, &status, WNOHANG) == serverPid_) {
-                serverPid_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ::kill(serverPid_, SIGKILL);
-        ::waitpid(serverPid_, &status, 0);
-        serverPid_ = -1;
-    }
-
     // The attached modem, added to the network without questions.
     TMModem* AddAttached()
     {
@@ -202,10 +142,9 @@ protected:
         return n;
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath(), "Description=Bench modem\r\n"}},
+                                      "Timeout=800\r\nKeepOpen=0\r\n"};
     TMNetwork network_;
     TScriptedDialogs dialogs_;
     test::ProgressRecorder progress_;
@@ -220,7 +159,7 @@ TEST_F(SetupOperations, AddsTheAttachedModemAndItsSettingsAppearInTheModel)
     TMModem* modem = AddModemUsingHardware(&network_, false);
     ASSERT_NE(modem, nullptr);
     EXPECT_EQ(dialogs_.Shown().front().customCaption, "Change Port");
-    EXPECT_NE(dialogs_.Shown().front().text.find("127.0.0.1:" + std::to_string(port_) + ":COM1,9600,8N1"),
+    EXPECT_NE(dialogs_.Shown().front().text.find("127.0.0.1:" + std::to_string(server_.Port()) + ":COM1,9600,8N1"),
               std::string::npos);
     EXPECT_EQ(network_.GetModemCount(), 1);
     EXPECT_EQ(modem->GetModel(), "ZORVALINK M4Q WYX");
