@@ -215,13 +215,28 @@ void TScopePanel::vDrawSeries(QPainter& p, const TScopeSeries& series)
     const TScopeStroke stroke = Axes.SeriesStroke(series);
     TPenGuard guard(p);
     const QPen line = SolidPen(series.LineColor, series.LineWidth);
+    // A one-pixel pen covers exactly known pixels; its rectangles and vertical lines are filled
+    // as rectangles, which is many times quicker for the thousands of bars of a long window.
+    const bool thin = series.LineWidth <= 1;
+    const QColor lineColour = ToQColor(series.LineColor);
     if (!stroke.bars.empty()) {
+        const QColor fill = ToQColor(series.FillColor);
         p.setPen(line);
-        p.setBrush(ToQColor(series.FillColor));
+        p.setBrush(fill);
+        // A bar's line from the zero row to its value lies inside its own rectangle, which is
+        // drawn over it: only the rectangle is drawn.
         for (const TScopeBar& bar : stroke.bars) {
-            p.drawLine(bar.x, bar.y0, bar.x, bar.y);
-            p.drawRect(QRect(QPoint(bar.x - bar.half, std::min(bar.y0, bar.y)),
-                             QPoint(bar.x + bar.half, std::max(bar.y0, bar.y))));
+            const QRect box(QPoint(bar.x - bar.half, std::min(bar.y0, bar.y)),
+                            QPoint(bar.x + bar.half, std::max(bar.y0, bar.y)));
+            if (!thin || !Bitmap.rect().contains(box.adjusted(0, 0, 1, 1))) {
+                p.drawRect(box);
+                continue;
+            }
+            // The outline of a one-pixel pen runs one pixel right of and below the box.
+            p.fillRect(box.adjusted(0, 0, 1, 1), lineColour);
+            const QRect inside = box.adjusted(1, 1, 0, 0);
+            if (inside.isValid())
+                p.fillRect(inside, fill);
         }
     }
     p.setPen(line);
@@ -231,8 +246,19 @@ void TScopePanel::vDrawSeries(QPainter& p, const TScopeSeries& series)
             polygon.setPoint(i, stroke.polyline[static_cast<size_t>(i)].x, stroke.polyline[static_cast<size_t>(i)].y);
         p.drawPolyline(polygon);
     }
-    for (const auto& [from, to] : stroke.segments)
+    for (const auto& [from, to] : stroke.segments) {
+        if (thin && from.x == to.x) {
+            // A one-pixel line covers the pixels whose centres it passes, which leaves out the
+            // lower end's row; a line of no length still sets its pixel.
+            const int top = std::min(from.y, to.y);
+            const QRect column(from.x, top, 1, std::max(1, std::max(from.y, to.y) - top));
+            if (Bitmap.rect().contains(column)) {
+                p.fillRect(column, lineColour);
+                continue;
+            }
+        }
         p.drawLine(from.x, from.y, to.x, to.y);
+    }
     if (!stroke.marks.empty()) {
         const QColor hilite = ToQColor(series.HiliteColor);
         p.setPen(QPen(hilite, 1));

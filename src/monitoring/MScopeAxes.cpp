@@ -289,6 +289,56 @@ void CompactBars(std::vector<Bar>& bars, X x, Top top)
     bars.swap(out);
 }
 
+// CompactBars while the bars are made: the bars of one column wait here and only what
+// CompactBars would keep of them goes out, so that a long window never holds a bar per point.
+class TWideBarCompactor {
+public:
+    explicit TWideBarCompactor(std::vector<TScopeBar>& out) : out_(out) {}
+    ~TWideBarCompactor() { Flush(); }
+    TWideBarCompactor(const TWideBarCompactor&) = delete;
+    TWideBarCompactor& operator=(const TWideBarCompactor&) = delete;
+
+    void Add(const TScopeBar& bar)
+    {
+        if (count_ > 0 && bar.x != first_.x)
+            Flush();
+        if (count_ == 0) {
+            first_ = up_ = down_ = bar;
+        } else {
+            if (count_ == 1)
+                second_ = bar;
+            if (bar.y < up_.y)
+                up_ = bar;
+            if (bar.y > down_.y)
+                down_ = bar;
+        }
+        ++count_;
+    }
+
+private:
+    void Flush()
+    {
+        if (count_ == 1) {
+            out_.push_back(first_);
+        } else if (count_ == 2) {
+            out_.push_back(first_);
+            out_.push_back(second_);
+        } else if (count_ > 2) {
+            out_.push_back(up_);
+            if (down_.y != up_.y)
+                out_.push_back(down_);
+        }
+        count_ = 0;
+    }
+
+    std::vector<TScopeBar>& out_;
+    size_t count_ = 0;
+    TScopeBar first_{};
+    TScopeBar second_{};
+    TScopeBar up_{};
+    TScopeBar down_{};
+};
+
 void CompactMarks(std::vector<TScopePoint>& marks)
 {
     std::vector<TScopePoint> out;
@@ -390,9 +440,10 @@ void TScopeAxes::WideBarStroke(const TScopeSeries& series, TScopeStroke& stroke)
     const int zeroY = i32ValueToY(0);
     const size_t first = series.FindFirstAfter(StartTime - TimeStep);
     const size_t last = std::min(series.FindFirstAfter(EndTime + TimeStep), values.size() - 1);
+    TWideBarCompactor bars(stroke.bars);
     for (size_t i = first; i <= last && i < values.size(); ++i) {
         const TScopePoint p{i32DateToX(values[i].time), i32ValueToY(values[i].value)};
-        stroke.bars.push_back({p.x, zeroY, p.y, half});
+        bars.Add({p.x, zeroY, p.y, half});
         if (series.ShowHilites)
             stroke.marks.push_back(p);
     }

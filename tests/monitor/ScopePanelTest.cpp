@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "Screenshots.h"
@@ -136,6 +138,68 @@ TEST(ScopePanel, CrosshairDrawsOnItsOwnPicture)
     EXPECT_EQ(panel->GetCursorBitmap().pixel(200, 250), Rgb(panel->GetZerolineColor()));
     EXPECT_NE(panel->GetBitmap().pixel(300, 77), Rgb(panel->GetZerolineColor()));
     Screenshot(panel.get(), "trend_graph_crosshair");
+}
+
+// The bars of a one-pixel pen are filled as rectangles for speed: they must set exactly the
+// pixels that the painter's own lines and rectangles set, bars partly outside the panel included.
+TEST(ScopePanel, FilledBarsSetThePixelsOfDrawnOnes)
+{
+    ScopeApp();
+    const struct {
+        _SeriesStyle style;
+        int points;
+        int width;
+        int height;
+    } cases[] = {
+        {ssWIDE_BAR, 48, 480, 300}, {ssWIDE_BAR, 5, 200, 120}, {ssWIDE_BAR, 3000, 640, 200},
+        {ssSMALL_BAR, 300, 480, 300}, {ssSMALL_BAR, 3000, 640, 200},
+    };
+    for (const auto& c : cases) {
+        TScopeSeries series("A1.2");
+        series.Style = c.style;
+        series.SetLineColor(0x00FFFF);
+        series.SetFillColor(0x000080);
+        for (int i = 0; i < c.points; ++i)
+            series.AddValue(-20 + 90 * std::sin(i / (c.points / 7.0)) + (i % 13), kNoon + i * kOneSecond);
+        TScopePanel panel;
+        panel.resize(c.width, c.height);
+        panel.StartTime() = kNoon;
+        panel.EndTime() = kNoon + c.points * kOneSecond;
+        panel.AddSeries(&series);
+        panel.show();
+        series.Visible = false;
+        panel.ManualPaint();
+        QImage expected = panel.GetBitmap().copy();
+        series.Visible = true;
+        panel.ManualPaint();
+
+        const TScopeStroke stroke = panel.Axes.SeriesStroke(series);
+        {
+            QPainter p(&expected);
+            QPen pen(QColor(255, 255, 0));
+            pen.setCapStyle(Qt::FlatCap);
+            p.setPen(pen);
+            p.setBrush(QColor(128, 0, 0));
+            for (const TScopeBar& bar : stroke.bars) {
+                p.drawLine(bar.x, bar.y0, bar.x, bar.y);
+                p.drawRect(QRect(QPoint(bar.x - bar.half, std::min(bar.y0, bar.y)),
+                                 QPoint(bar.x + bar.half, std::max(bar.y0, bar.y))));
+            }
+            QPolygon polygon;
+            for (const TScopePoint& point : stroke.polyline)
+                polygon << QPoint(point.x, point.y);
+            if (polygon.size() > 1)
+                p.drawPolyline(polygon);
+            for (const auto& [from, to] : stroke.segments)
+                p.drawLine(from.x, from.y, to.x, to.y);
+        }
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                differing += expected.pixel(x, y) != panel.GetBitmap().pixel(x, y);
+        EXPECT_EQ(differing, 0) << "style " << c.style << " with " << c.points << " points";
+        panel.RemoveAllSeries();
+    }
 }
 
 TEST(ScopePanel, AWindowOfNoLengthStillPaints)
