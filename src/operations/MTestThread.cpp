@@ -243,7 +243,9 @@ void TMTestThread::PollModems(TdModemConnectionInfoVector list)
             if (polledIds_.empty())
                 polledIds_.push_back(ops.GetSerialNumberID());
             for (uint16_t id : polledIds_) {
-                while (tries <= count_) {
+                // A stop also ends the retries of the modem being polled: a silent modem with
+                // many retries would otherwise keep the thread for minutes.
+                while (tries <= count_ && !stopRequested_) {
                     const std::string prefix = tries == 0 ? "" : "Retry n." + std::to_string(tries) + ": ";
                     try {
                         const std::string value = comm_->GetValue(entry.Address, id);
@@ -254,6 +256,8 @@ void TMTestThread::PollModems(TdModemConnectionInfoVector list)
                         ++tries;
                     }
                 }
+                if (stopRequested_)
+                    break;
                 if (tries > count_) {
                     Report("Modem " + entry.Name + " failed to respond." + "\r\n");
                     failures += entry.Name + "(addr: " + std::to_string(entry.Address) + ") FAILED" + "\r\n";

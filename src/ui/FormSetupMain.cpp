@@ -28,6 +28,7 @@
 #include "ui/FormAbout.h"
 #include "ui/FormConnect.h"
 #include "ui/FormNotice.h"
+#include "ui/FormPing.h"
 #include "ui/FormRadioButtons.h"
 #include "ui/FrameModemView.h"
 #include "ui/FrameToDoView.h"
@@ -109,6 +110,9 @@ TSetupMainForm::~TSetupMainForm()
 {
     // The tree's last selection change comes while the window is half gone.
     disconnect(ui->MTreeSystemView1->Tree(), nullptr, commands_, nullptr);
+    // A connection test still ending uses a network's comm module: it goes before the system.
+    delete PingForm1;
+    PingForm1 = nullptr;
     // The frames are children of the window and outlive the system; they forget it as it goes.
     WyxBase.reset();
     System.reset();

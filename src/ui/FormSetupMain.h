@@ -43,6 +43,7 @@ class TCommandTable;
 class TAboutBox;
 class TConnectForm;
 class TNoticeForm;
+class TPingForm;
 class TRadioButtonsForm;
 class TMSystem;
 class TMToDoView;
@@ -168,6 +169,11 @@ public:
     TAboutBox* AboutBox() const { return AboutBox1; }
     TRadioButtonsForm* RadioButtonsForm() const { return RadioButtonsForm1; }
     TNoticeForm* NoticeForm() const { return NoticeForm1; }
+    // The connection tests window, made once with the window and reused.
+    TPingForm* PingForm() const { return PingForm1; }
+    // Opens the connection tests window on a page for the network selected in the tree; false
+    // ("No network selected") when there is none.
+    bool ShowTestWindow(uint16_t page);
 
     // The seven view frames in registration order.
     TMViewList Views;
@@ -261,6 +267,11 @@ private:
     void ModemReplaceExecute();
     void LinkDeleteExecute();
     void LinkReverseExecute();
+    // The connection test commands.
+    void ModemPingExecute();
+    void TestLocalStatusExecute();
+    void TestPingAllExecute();
+    void TestPingAllCustomExecute();
 
     std::unique_ptr<Ui::SetupMainForm> ui;
     std::unique_ptr<TZorvaWyxBase> WyxBase;
@@ -279,6 +290,7 @@ private:
     TAboutBox* AboutBox1;
     TRadioButtonsForm* RadioButtonsForm1;
     TNoticeForm* NoticeForm1;
+    TPingForm* PingForm1 = nullptr;
     bool FirstShow = true;
     std::unique_ptr<TScopedServices> services_;
     std::unique_ptr<TScopedSubjectFinder> finder_;

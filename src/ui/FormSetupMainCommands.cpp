@@ -379,6 +379,10 @@ std::function<void()> TSetupMainForm::HandlerOf(const std::string& name)
         {"ModemDeleteIncomingLinks", &TSetupMainForm::ModemDeleteIncomingLinksExecute},
         {"LinkDelete", &TSetupMainForm::LinkDeleteExecute},
         {"LinkReverse", &TSetupMainForm::LinkReverseExecute},
+        {"ModemPing", &TSetupMainForm::ModemPingExecute},
+        {"TestLocalStatus", &TSetupMainForm::TestLocalStatusExecute},
+        {"TestPingAll", &TSetupMainForm::TestPingAllExecute},
+        {"TestPingAllCustom", &TSetupMainForm::TestPingAllCustomExecute},
     };
     auto it = handlers.find(name);
     if (it == handlers.end())

@@ -22,6 +22,7 @@
 #include "ui/FormDetectModem.h"
 #include "ui/FormDiff.h"
 #include "ui/FormFrequency.h"
+#include "ui/FormPing.h"
 #include "ui/FormProtocol.h"
 #include "ui/FormRadioButtons.h"
 #include "ui/FormSetupMain.h"
@@ -53,6 +54,7 @@ void TSetupMainForm::CreateDialogForms()
     DiffForm = new TDiffForm(this);
     FrequencyForm = new TFrequencyForm(this);
     ProtocolForm = new TProtocolForm(this);
+    PingForm1 = new TPingForm(this);
 }
 
 IDetectModemDialog* TSetupMainForm::GetDetectModemDialog() { return DetectModemForm; }
