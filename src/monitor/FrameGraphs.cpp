@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
@@ -219,6 +220,11 @@ void TFrameGraphs::BuildForm()
     });
     connect(DrawGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { RefreshSeriesList(); });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter2Moved(); });
+    // The list never scrolls sideways (moving the current cell to a cut-off column would).
+    connect(DrawGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0)
+            DrawGrid1->horizontalScrollBar()->setValue(0);
+    });
     connect(DrawGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenuLineStylePopup();
         PopupMenuLineStyle->popup(DrawGrid1->viewport()->mapToGlobal(at));

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAction>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
@@ -203,9 +205,36 @@ TEST_F(GraphsPage, SeriesListColumnsFitTheGridAndLongNamesEndInTwoDots)
     EXPECT_EQ(grid->item(2, 2)->text(), "Beta");
     Screenshot(page_.get(), "graphs_page_series_list");
 
-    // A wider column shows the whole name.
+    // A wider column shows the whole name; the list still never scrolls sideways.
     grid->setColumnWidth(2, 400);
     EXPECT_EQ(grid->item(0, 2)->text().toStdString(), name);
+    QApplication::processEvents();
+    ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the columns are wider than the grid";
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->columnAt(1), 0) << "the first column stays at the left edge";
+}
+
+TEST_F(GraphsPage, AnEmptySeriesListOnlyTogglesTheDotsMark)
+{
+    monitor_.ClearSystem();
+    page_->SyncSeries();
+    auto* grid = Find<QTableWidget>("DrawGrid1");
+    ASSERT_EQ(grid->rowCount(), 1) << "the header and one empty row";
+    EXPECT_TRUE(grid->item(0, 2) == nullptr || grid->item(0, 2)->text().isEmpty());
+    auto* dots = page_->findChild<QAction*>("Dots");
+    ASSERT_NE(dots, nullptr);
+    const bool before = dots->isChecked();
+    page_->DotsClick();
+    EXPECT_NE(dots->isChecked(), before);
+    page_->ButtonAllClick();
+    page_->NoneClick();
+    page_->ButtonSameModemClick();
+    page_->ButtonSameIDClick();
+    page_->SetStyleOfCurrentRow(ssSMALL_BAR);
+    page_->ToggleVisible(1);
+    EXPECT_TRUE(monitor_.Graphs.SeriesByKey.empty());
+    EXPECT_EQ(monitor_.Graphs.SelectedSeries, nullptr);
 }
 
 TEST_F(GraphsPage, ViewLengthsPickersAndZoom)
