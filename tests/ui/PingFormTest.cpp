@@ -16,24 +16,18 @@
 #include <QTabWidget>
 #include <QTest>
 #include <chrono>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <sys/wait.h>
-#include <thread>
 
 #include "LoopbackPort.h"
 #include "Screenshots.h"
+#include "SerialServerFixture.h"
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
-#include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
 #include "model/MSystem.h"
 #include "operations/PingTests.h"
-#include "platform/TcpClient.h"
 #include "protocol/WYXIdentifiers.h"
 #include "ui/FormPing.h"
 #include "ui/FormSetupMain.h"
@@ -45,7 +39,6 @@
 using namespace wyx;
 using wyx::test::App;
 using wyx::test::WaitUntil;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -260,6 +253,30 @@ TEST_F(PingForm, TheLogHistoryOutlivesClearing)
     });
 }
 
+// A test that its thread ends with an exception says so, in place of "finished".
+TEST_F(PingForm, ATestEndedByAnErrorIsLoggedAsSuch)
+{
+    TWYXCommModule* comm = network_.GetComm();
+    comm->ConnectionStyle = csRemoteServer;
+    comm->Address = "127.0.0.1";
+    comm->IPPort = sim::FreeLoopbackPort();  // nothing listens there
+    form_.SetNetwork(&network_);
+    Open([&] {
+        const size_t before = form_.LogHistory().size();
+        form_.ButtonStartTestingClick();
+        ASSERT_TRUE(WaitUntil([&] { return !form_.TestRunning() && form_.ThreadsAlive() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return !form_.TimerActive(); }, 3000));
+        const std::vector<std::string> lines = From(form_.LogHistory(), before);
+        ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(lines[0].ends_with(" Ping test Started")) << lines[0];
+        EXPECT_NE(lines[1].find(" Ping test ended by an error: "), std::string::npos) << lines[1];
+        EXPECT_EQ(lines[2], "");
+        EXPECT_EQ(lines[3], "Ping test failed");
+        EXPECT_TRUE(form_.ButtonStartTesting->isEnabled());
+        EXPECT_FALSE(form_.ButtonStopTesting->isEnabled());
+    });
+}
+
 // The real serial-port server serves the simulated network on COM1.
 class PingFormOnServer : public PingForm {
 protected:
@@ -267,11 +284,6 @@ protected:
     {
         PingForm::SetUp();
         ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
-        std::string pattern = (fs::temp_directory_path() / "wyxping-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        port_ = sim::FreeLoopbackPort();
         for (uint16_t address : {1, 2, 3}) {
             sim_.AddModem(address);
             sim_.SetValue(address, kIdModel, "ZORVALINK M4Q WYX");
@@ -280,34 +292,15 @@ protected:
             sim_.SetValue(address, kIdLocalRssi, std::string(1, static_cast<char>(-70 - address)));
             modems_[address - 1]->SetSerial("SN-" + std::to_string(address));
         }
-        const fs::path folder = fs::path(dir_) / "Zorva/wyxserial/1.0";
-        fs::create_directories(folder);
-        std::ofstream(folder / "wyxserial.ini")
-            << "[Settings]\r\nCommandModePort=" << port_ << "\r\nPorts=COM1\r\nTimeout=400\r\nKeepOpen=0\r\n"
-            << "[COM1]\r\nDevice=" << sim_.SlavePath() << "\r\n";
-        ASSERT_TRUE(StartProgram(std::string(WYX_PROGRAM_DIR) + "/wyxserial", {"--minimized"}, WYX_PROGRAM_DIR,
-                                 &serverPid_));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!TTcpClient::PortAnswers("127.0.0.1", port_, 500) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
         TWYXCommModule* comm = network_.GetComm();
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
-        comm->IPPort = port_;
+        comm->IPPort = server_.Port();
         comm->Timeout = 1000;
         comm->OnlineTimeout = 1500;
         comm->CommandMode = ccmRaw;
         form_.SetNetwork(&network_);
-    }
-    void TearDown() override
-    {
-        if (serverPid_ > 0) {
-            ::kill(serverPid_, SIGTERM);
-            int status = 0;
-            ::waitpid(serverPid_, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     // Starts the test of the page and waits until the window has seen its end.
     std::vector<std::string> Run(int page)
@@ -326,10 +319,8 @@ protected:
         sim_.AddFaultRule(silent);
     }
 
-    std::string dir_;
-    uint16_t port_ = 0;
-    int serverPid_ = -1;
     sim::TSimNetwork sim_;
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=400\r\nKeepOpen=0\r\n"};
 };
 
 TEST_F(PingFormOnServer, APingTestEndsWithItsFinishedLinesAndTheTimerLine)
@@ -404,6 +395,21 @@ TEST_F(PingFormOnServer, TheCustomConnectionTestPollsOnlyModemsWithTheirOwnSetti
     // Closing gives the connection back its settings from the opening.
     EXPECT_TRUE(network_.GetComm()->Online);
     EXPECT_TRUE(form_.CheckBox1->isChecked());  // kept for the next opening
+}
+
+TEST_F(PingFormOnServer, ACustomTestWithoutOwnSettingsFindsAnEmptyPollList)
+{
+    Open([&] {
+        form_.CheckBox1->setChecked(true);
+        std::vector<std::string> lines = Run(ppRadioConnections);
+        ASSERT_EQ(lines.size(), 10u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(lines[3], "Modem M uses network connection");
+        EXPECT_EQ(lines[4], "Modem A uses network connection");
+        EXPECT_EQ(lines[5], "Modem B uses network connection");
+        EXPECT_TRUE(lines[6].ends_with(" Custom Connection test Started")) << lines[6];
+        EXPECT_EQ(lines[7], "Poll list is empty");
+        EXPECT_TRUE(lines[8].ends_with(" Custom Connection test finished")) << lines[8];
+    });
 }
 
 TEST_F(PingFormOnServer, APollNeedsTheMasterAtThePc)
