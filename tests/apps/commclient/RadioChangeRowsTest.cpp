@@ -728,6 +728,31 @@ TEST_F(ConnectionTestThread, AnExceptionThatEndsATestIsReportedAsTheEnd)
     EXPECT_EQ(TMTestThread::GetTestName(5), "");
 }
 
+// A stop ends the retries of a silent modem too: the thread does not keep the comm module for
+// the remaining tries, and the results line still follows.
+TEST_F(ConnectionTestThread, AStopEndsTheRetriesOfTheModemBeingPolled)
+{
+    sim::TSimFaultRule silent;
+    silent.kind = sim::TSimFaultKind::NoReply;
+    silent.address = 2;
+    sim_.AddFaultRule(silent);
+    TMTestThread thread(ttRadioConnection, network_.GetComm());
+    thread.SetReport(&report_);
+    thread.SetPollList(PollList());
+    thread.SetCount(100);
+    thread.SetPolledIDs({kIdModemName});
+    thread.Start();
+    ASSERT_TRUE(report_.WaitForLines(5));  // the first failed read of A
+    const auto stopped = std::chrono::steady_clock::now();
+    thread.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    const std::vector<std::string> lines = report_.Lines();
+    EXPECT_LT(lines.size(), 12u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Modem A failed to respond.\r\n"), 0);
+    EXPECT_EQ(lines.back(), "Radio Connection Test results: \r\nAll modems responded\r\n");
+    EXPECT_FALSE(TMTestThread::CommInUse(network_.GetComm()));
+}
+
 TEST_F(ConnectionTestThread, PingsReportTheSignalAndTheTime)
 {
     sim_.SetValue(2, kIdLocalRssi, std::string(1, static_cast<char>(-77)));
