@@ -22,6 +22,7 @@
 #include "foundation/Trace.h"
 #include "foundation/VersionInfo.h"
 #include "foundation/ZorvaWyxBase.h"
+#include "model/MModem.h"
 #include "model/MNetwork.h"
 #include "model/MSubjectLookup.h"
 #include "model/MSystem.h"
@@ -33,6 +34,7 @@
 #include "ui/FrameModemView.h"
 #include "ui/FrameToDoView.h"
 #include "ui/FrameTreeSystemView.h"
+#include "ui/ModemListForm.h"
 #include "ui_FormSetupMain.h"
 #include "ui_common/CommandTable.h"
 #include "ui_common/QtText.h"
@@ -100,6 +102,7 @@ TSetupMainForm::TSetupMainForm(QWidget* parent)
     AboutBox1 = new TAboutBox(this);
     RadioButtonsForm1 = new TRadioButtonsForm(this);
     NoticeForm1 = new TNoticeForm(this);
+    frmModemList1 = new TfrmModemList(this);
 
     CreateCommands();
     CreateDialogForms();
@@ -159,6 +162,16 @@ void TSetupMainForm::FormCreate()
         NoticeForm1->SetNotice(notice);
         NoticeForm1->SetDetails(details);
         NoticeForm1->exec();
+    };
+    // The modem page's settings import asks through the window's one-of-N dialog and modem picker.
+    ui->MModemView1->ChooseOne = [this](const std::string& caption, const std::string& group,
+                                        const std::vector<std::string>& items) {
+        TChoice choice{caption, group, items, {}};
+        return RunChoiceDialog(choice) ? choice.Selected : std::string();
+    };
+    ui->MModemView1->PickModem = [this](TMNetwork& network) {
+        TMModem* modem = PickModem(&network);
+        return modem ? modem->ObjectId : std::string();
     };
 
     ui->PageControlFrames->setCurrentIndex(0);

@@ -45,6 +45,7 @@ class TConnectForm;
 class TNoticeForm;
 class TPingForm;
 class TRadioButtonsForm;
+class TfrmModemList;
 class TMSystem;
 class TMToDoView;
 class TMTreeSystemView;
@@ -174,6 +175,8 @@ public:
     // Opens the connection tests window on a page for the network selected in the tree; false
     // ("No network selected") when there is none.
     bool ShowTestWindow(uint16_t page);
+    // The modem picker ("Select Modems"), made once with the window and reused.
+    TfrmModemList* ModemListForm() const { return frmModemList1; }
 
     // The seven view frames in registration order.
     TMViewList Views;
@@ -243,6 +246,9 @@ private:
     void NetworkDeviceModelExecute();
     void NetworkRoutingModeExecute();
     bool RunChoiceDialog(TChoice& choice);
+    // The modem picker on the network's modems, one to choose; the chosen modem, null for Cancel
+    // or none.
+    TMModem* PickModem(TMNetwork* network);
     void CreateDialogForms();
     void EditCopy1Execute();
     void EditPaste1Execute();
@@ -291,6 +297,7 @@ private:
     TRadioButtonsForm* RadioButtonsForm1;
     TNoticeForm* NoticeForm1;
     TPingForm* PingForm1 = nullptr;
+    TfrmModemList* frmModemList1;
     bool FirstShow = true;
     std::unique_ptr<TScopedServices> services_;
     std::unique_ptr<TScopedSubjectFinder> finder_;

@@ -21,6 +21,8 @@
 #include "ui/FormRadioButtons.h"
 #include "ui/FormSetupMain.h"
 #include "ui/FrameTreeSystemView.h"
+#include "ui/ModalRunner.h"
+#include "ui/ModemListForm.h"
 #include "ui_common/QtText.h"
 
 namespace wyx {
@@ -204,7 +206,7 @@ void TSetupMainForm::ModemModelExecute()
         dialog->AddItem(name);
     dialog->SelectItem(TMDeviceModel::GetModel(modem->GetModel())->Name);
     const std::string networkId = network->ObjectId;
-    if (dialog->exec() != QDialog::Accepted || dialog->GetSelected().empty())
+    if (ExecModal(*dialog) != QDialog::Accepted || dialog->GetSelected().empty())
         return;
     modem = system->FindModem(modemId, &network);
     if (!modem || !network)
@@ -242,17 +244,33 @@ void TSetupMainForm::ModemAddLinkExecute()
         view->AddLink();
 }
 
+TMModem* TSetupMainForm::PickModem(TMNetwork* network)
+{
+    TfrmModemList* picker = frmModemList1;
+    picker->SetNetwork(network);
+    picker->SetMultiSelect(false);
+    if (!picker->ShowModal())
+        return nullptr;
+    picker->ResetSelection();
+    return picker->GetSelectedModem();
+}
+
 void TSetupMainForm::ModemReplaceExecute()
 {
     TMSystem* system = GetCurrentSystem();
-    const std::string modemId = GetActiveModemId();
-    if (modemId.empty()) {
-        // The command needs an active modem; nothing here picks one.
-        ShowInfoBox("Select the modem you wish to replace");
+    if (!system)
         return;
+    std::string modemId = GetActiveModemId();
+    if (modemId.empty()) {
+        ShowInfoBox("Select the modem you wish to replace");
+        TMModem* picked = PickModem(ActiveNetwork());
+        if (!picked)
+            return;
+        modemId = picked->ObjectId;
     }
+    // Looked up again: the picker ran a nested loop.
     TMNetwork* network = nullptr;
-    TMModem* modem = system ? system->FindModem(modemId, &network) : nullptr;
+    TMModem* modem = system->FindModem(modemId, &network);
     if (!modem || !network || !network->GetComm())
         return;
     ReplaceModemHardware(modem, ActiveNetwork());

@@ -3,19 +3,17 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QInputDialog>
 #include <QListWidget>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "foundation/Dialogs.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
 #include "model/MServices.h"
 #include "operations/ModemCommands.h"
+#include "ui/FormRadioButtons.h"
 #include "ui/FrameModemView.h"
+#include "ui/ModalRunner.h"
 #include "ui/ModemListForm.h"
 #include "ui_common/QtText.h"
 
@@ -23,34 +21,21 @@ namespace wyx {
 
 namespace {
 
-// The one-of-N choice when the program gives no dialog of its own.
+// The one-of-N choice when the program gives no dialog of its own: a one-of-N dialog for this
+// question, the first item chosen.
 std::string ChooseOneDefault(QWidget* parent, const std::string& caption, const std::string& group,
                              const std::vector<std::string>& items)
 {
-    QDialog dialog(parent);
-    dialog.setObjectName("RadioButtonsForm");
+    TRadioButtonsForm dialog(parent);
     dialog.setWindowTitle(ToQString(caption));
-    auto* box = new QGroupBox(ToQString(group), &dialog);
-    auto* boxLayout = new QVBoxLayout(box);
-    std::vector<QRadioButton*> buttons;
-    for (const std::string& item : items) {
-        buttons.push_back(new QRadioButton(ToQString(item), box));
-        boxLayout->addWidget(buttons.back());
-    }
-    if (!buttons.empty())
-        buttons.front()->setChecked(true);
-    auto* okCancel = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(okCancel, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(okCancel, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(box);
-    layout->addWidget(okCancel);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.SetGroupCaption(group);
+    for (const std::string& item : items)
+        dialog.AddItem(item);
+    if (!items.empty())
+        dialog.SelectItem(items.front());
+    if (ExecModal(dialog) != QDialog::Accepted)
         return {};
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->isChecked())
-            return items[i];
-    return {};
+    return dialog.GetSelected();
 }
 
 std::string PickModemDefault(QWidget* parent, TMNetwork& network)

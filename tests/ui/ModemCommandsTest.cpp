@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +16,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -24,6 +27,8 @@
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
 #include "devices/MDeviceModel.h"
+#include "filter/WYXFilter.h"
+#include "filter/WYXFilterSet.h"
 #include "foundation/ScriptedDialogs.h"
 #include "foundation/VersionInfo.h"
 #include "foundation/WellKnownIds.h"
@@ -39,10 +44,15 @@
 #include "ui/FormNotice.h"
 #include "ui/FormRadioButtons.h"
 #include "ui/FormSetupMain.h"
+#include "ui/FrameGraphicalNetworkView.h"
+#include "ui/FrameModemView.h"
 #include "ui/FrameToDoView.h"
 #include "ui/FrameTreeSystemView.h"
+#include "ui/ModalRunner.h"
+#include "ui/ModemListForm.h"
 #include "ui/SetupProgram.h"
 #include "ui_common/CommandTable.h"
+#include "ui_common/DrawPanel.h"
 #include "ui_common/FormProgress.h"
 #include "ui_common/QtText.h"
 
@@ -84,6 +94,14 @@ protected:
     }
     // Runs the command as code does, whatever its action shows.
     void Run(const char* command) { form().ExecuteAction(command); }
+    // Fires the command's action as its button or menu item does, in whatever state the action's
+    // last update left it (code checks the state again; a click does not).
+    void Trigger(const char* command)
+    {
+        QAction* action = form().Action(command);
+        action->setEnabled(true);
+        action->trigger();
+    }
     // The person presses OK whenever the progress window waits for it.
     void PressProgressOkWhenAsked()
     {
@@ -176,6 +194,7 @@ TEST_F(ModemCommands, SetMasterHandsOverRoleAndFilters)
     TMModem* quarry = ModemNamed(network, "Quarry");
     TWYXFilterSet filters;
     filters.Name = "Plant filters";
+    filters.AddFilter(std::make_unique<TWYXFilter>());
     hilltop->SetFilterSet(&filters);
     ClickModem("Quarry");
     // The routes are calculated afterwards; their result waits for OK.
@@ -186,6 +205,33 @@ TEST_F(ModemCommands, SetMasterHandsOverRoleAndFilters)
     // The old master's role is what the route calculation that follows gives it.
     EXPECT_NE(hilltop->GetRole(), roleMasterStation);
     EXPECT_EQ(quarry->GetFilterName(), "Plant filters");
+    EXPECT_EQ(quarry->GetFilterSet()->GetCount(), 1);
+    EXPECT_EQ(hilltop->GetFilterSet()->GetCount(), 0);
+}
+
+TEST_F(ModemCommands, TheFirstMasterOfANetworkTakesNoFilters)
+{
+    TMNetwork* network = system().AddNetwork();
+    network->SetName("North");
+    TMModem* hilltop = network->AddModem(std::make_unique<TMModem>(network));
+    hilltop->SetName("Hilltop");
+    TMModem* quarry = network->AddModem(std::make_unique<TMModem>(network));
+    quarry->SetName("Quarry");
+    network->Notify();
+    form().TreeView()->RefreshView();
+    ASSERT_EQ(network->GetMaster(), nullptr);
+    TWYXFilterSet filters;
+    filters.Name = "Plant filters";
+    filters.AddFilter(std::make_unique<TWYXFilter>());
+    hilltop->SetFilterSet(&filters);
+    ClickModem("Quarry");
+    PressProgressOkWhenAsked();
+    Run("ModemSetMaster");
+    EXPECT_EQ(network->GetMaster(), quarry);
+    EXPECT_EQ(quarry->GetRole(), roleMasterStation);
+    EXPECT_EQ(quarry->GetFilterSet()->GetCount(), 0);
+    EXPECT_EQ(hilltop->GetFilterSet()->GetCount(), 1);
+    EXPECT_EQ(hilltop->GetFilterName(), "Plant filters");
 }
 
 TEST_F(ModemCommands, DuplicateAndCopyToDefaults)
@@ -255,6 +301,230 @@ TEST_F(ModemCommands, ChooseModelOffersTheCompatibleModels)
     QTimer::singleShot(0, dialog, [&] { dialog->ButtonCancel->click(); });
     Run("ModemModel");
     EXPECT_EQ(quarry->GetModel(), other);
+}
+
+namespace {
+
+// The design view of North, shown from the tree, with its draw panel.
+class LinkCommands : public ModemCommands {
+protected:
+    void SetUp() override
+    {
+        ModemCommands::SetUp();
+        network_ = AddNorth();
+        hilltop_ = ModemNamed(network_, "Hilltop");
+        quarry_ = ModemNamed(network_, "Quarry");
+        ridge_ = network_->AddModem(std::make_unique<TMModem>(network_));
+        ridge_->SetName("Ridge");
+        ridge_->X = 200;
+        ridge_->Y = 120;
+        // Changes reach the system's check through the network's change handler: count them.
+        const std::function<void()> onChange = network_->OnChange;
+        network_->OnChange = [this, onChange] {
+            ++changes_;
+            if (onChange)
+                onChange();
+        };
+        network_->Notify();
+        form().TreeView()->RefreshView();
+        Click(Node("Design", Node("North")));
+        view_ = form().findChild<TMGraphicalNetworkView*>("MGraphicalNetworkView1");
+        ASSERT_NE(view_, nullptr);
+        ASSERT_NE(view_->DrawPanel1, nullptr);
+    }
+    // The person selects the link from one modem to the other in the design view.
+    void SelectLink(TMModem* from, TMModem* to)
+    {
+        view_->DrawPanel1->SetActiveLink(from->ObjectId, to->ObjectId);
+        form().Commands().UpdateActions();
+    }
+    bool Enabled(const char* action) const { return form().Action(action)->isEnabled(); }
+    // Every link as "from>to" by modem name, in network order.
+    std::vector<std::string> Links() const
+    {
+        std::vector<std::string> links;
+        for (const auto& link : network_->GetLinks())
+            links.push_back(link->GetModem1()->GetName() + ">" + link->GetModem2()->GetName());
+        return links;
+    }
+
+    TMNetwork* network_ = nullptr;
+    TMModem* hilltop_ = nullptr;
+    TMModem* quarry_ = nullptr;
+    TMModem* ridge_ = nullptr;
+    TMGraphicalNetworkView* view_ = nullptr;
+    int changes_ = 0;
+};
+
+using LinkList = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(LinkCommands, ReverseTurnsTheSelectedLinkOrSaysWhyItCannot)
+{
+    SelectLink(quarry_, hilltop_);
+    ASSERT_EQ(view_->GetSelection(), network_->FindLink(quarry_->ObjectId, hilltop_->ObjectId)->ObjectId);
+    EXPECT_TRUE(Enabled("LinkReverse"));
+    EXPECT_TRUE(Enabled("LinkDelete"));
+    Run("LinkReverse");
+    EXPECT_EQ(Links(), (LinkList{"Hilltop>Quarry"}));
+    EXPECT_EQ(changes_, 1);
+    EXPECT_TRUE(dialogs_.Shown().empty());
+
+    // Refusals leave the link as it was, say why, and change nothing.
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;  // makes the refused link and selects it
+        const char* message;
+    } cases[] = {
+        {"back into the master", [&] { SelectLink(hilltop_, quarry_); }, "Master cannot have incoming links"},
+        {"a link that exists the other way round",
+         [&] {
+             TMLink* there = network_->CreateLink();
+             there->SetModem1(quarry_);
+             there->SetModem2(ridge_);
+             TMLink* back = network_->CreateLink();
+             back->SetModem1(ridge_);
+             back->SetModem2(quarry_);
+             network_->Notify();
+             SelectLink(ridge_, quarry_);
+         },
+         "Cannot create duplicate links!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const LinkList before = Links();
+        changes_ = 0;
+        dialogs_.Clear();
+        Run("LinkReverse");
+        EXPECT_EQ(Links(), before);
+        EXPECT_EQ(changes_, 0);
+        EXPECT_EQ(dialogs_.Last().text, c.message);
+    }
+}
+
+TEST_F(LinkCommands, ReversingIntoAModemThatHasItsIncomingLinkIsRefused)
+{
+    TMLink* toRidge = network_->CreateLink();
+    toRidge->SetModem1(hilltop_);
+    toRidge->SetModem2(ridge_);
+    TMLink* outOfRidge = network_->CreateLink();
+    outOfRidge->SetModem1(ridge_);
+    outOfRidge->SetModem2(quarry_);
+    network_->Notify();
+    // Reversed, Quarry's link would be a second way into Ridge.
+    SelectLink(ridge_, quarry_);
+    changes_ = 0;
+    Run("LinkReverse");
+    EXPECT_EQ(dialogs_.Last().text, "Only one incoming link per modem allowed.");
+    EXPECT_EQ(Links(), (LinkList{"Quarry>Hilltop", "Hilltop>Ridge", "Ridge>Quarry"}));
+    EXPECT_EQ(changes_, 0);
+}
+
+TEST_F(LinkCommands, DeleteRemovesOnlyTheSelectedLink)
+{
+    TMLink* toRidge = network_->CreateLink();
+    toRidge->SetModem1(hilltop_);
+    toRidge->SetModem2(ridge_);
+    network_->Notify();
+
+    // A selected modem is no link: nothing to delete.
+    view_->DrawPanel1->SetActiveIcon(ridge_->ObjectId);
+    form().Commands().UpdateActions();
+    EXPECT_FALSE(Enabled("LinkDelete"));
+    changes_ = 0;
+    Run("LinkDelete");
+    EXPECT_EQ(Links(), (LinkList{"Quarry>Hilltop", "Hilltop>Ridge"}));
+    EXPECT_EQ(changes_, 0);
+
+    SelectLink(hilltop_, ridge_);
+    Run("LinkDelete");
+    EXPECT_EQ(Links(), (LinkList{"Quarry>Hilltop"}));
+    EXPECT_EQ(changes_, 1);
+    EXPECT_EQ(view_->DrawPanel1->u32GetLinkCount(), 1u);
+}
+
+TEST_F(LinkCommands, AddLinkDrawsANewLinkFromTheSelectedModem)
+{
+    TDrawPanel* panel = view_->DrawPanel1;
+    panel->MouseDown(TMouseButton::mbLeft, ssLeft, quarry_->X, quarry_->Y);
+    panel->MouseUp(TMouseButton::mbLeft, 0, quarry_->X, quarry_->Y);
+    ASSERT_EQ(panel->ActiveIconName(), quarry_->ObjectId);
+    Run("ModemAddLink");
+    ASSERT_TRUE(panel->bFreeLine());
+    panel->MouseDown(TMouseButton::mbLeft, ssLeft, ridge_->X, ridge_->Y);
+    panel->MouseUp(TMouseButton::mbLeft, 0, ridge_->X, ridge_->Y);
+    EXPECT_EQ(Links(), (LinkList{"Quarry>Hilltop", "Quarry>Ridge"}));
+    EXPECT_EQ(panel->u32GetLinkCount(), 2u);
+
+    // Without a selected modem the view has nothing to draw from.
+    panel->SetActiveLink(quarry_->ObjectId, ridge_->ObjectId);
+    Run("ModemAddLink");
+    EXPECT_FALSE(panel->bFreeLine());
+}
+
+TEST_F(ModemCommands, ImportOnTheDefaultModemAsksThroughTheSharedDialogs)
+{
+    TMNetwork* network = AddNorth();
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    quarry->GetProperty(kIdFrequency)->SetValue("459000000");
+    Click(Node("Default modem", Node("Settings", Node("North"))));
+    auto* view = form().findChild<TMModemView*>("MModemView1");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetModem(), network->GetPrototype());
+
+    QStringList offered;
+    QString title, group, chosenAtStart = "?";
+    QStringList listed;
+    int picked = -1;  // the row the person picks, -1 for Cancel
+    TScopedModalRunner runner([&](QDialog& dialog) {
+        if (auto* choice = qobject_cast<TRadioButtonsForm*>(&dialog)) {
+            EXPECT_EQ(choice, form().RadioButtonsForm());
+            title = choice->windowTitle();
+            group = choice->RadioGroup1->title();
+            offered.clear();
+            chosenAtStart.clear();
+            for (QRadioButton* radio : choice->RadioGroup1->findChildren<QRadioButton*>()) {
+                offered << radio->text();
+                if (radio->isChecked())
+                    chosenAtStart = radio->text();
+            }
+            choice->SelectItem("A modem already in the network");
+            return int(QDialog::Accepted);
+        }
+        auto* picker = qobject_cast<TfrmModemList*>(&dialog);
+        EXPECT_EQ(picker, form().ModemListForm());
+        if (!picker)
+            return int(QDialog::Rejected);
+        listed.clear();
+        for (int i = 0; i < picker->ListBox1->count(); ++i)
+            listed << picker->ListBox1->item(i)->text();
+        if (picked < 0)
+            return int(QDialog::Rejected);
+        picker->ListBox1->item(picked)->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+
+    picked = 1;
+    view->ButtonImport->click();
+    EXPECT_EQ(title, "Import default modem settings");
+    EXPECT_EQ(group, "Import from");
+    EXPECT_EQ(offered, (QStringList{"A modem already in the network", "A modem connected to a port"}));
+    EXPECT_EQ(chosenAtStart, "");
+    EXPECT_EQ(listed, (QStringList{"Hilltop", "Quarry"}));
+    EXPECT_EQ(network->GetPrototype()->GetProperty(kIdFrequency)->GetValue(), "459000000");
+    EXPECT_EQ(dialogs_.Last().text, "Settings copied");
+    EXPECT_TRUE(network->IsSettingsImported());
+
+    // Cancel in the picker copies nothing.
+    quarry->GetProperty(kIdFrequency)->SetValue("460000000");
+    dialogs_.Clear();
+    picked = -1;
+    view = form().findChild<TMModemView*>("MModemView1");
+    view->ButtonImport->click();
+    EXPECT_EQ(network->GetPrototype()->GetProperty(kIdFrequency)->GetValue(), "459000000");
+    EXPECT_TRUE(dialogs_.Shown().empty());
 }
 
 TEST(SmallDialogs, OneOfNNoticeAndAbout)
@@ -414,6 +684,73 @@ TEST_F(ModemCommandsOnServer, ReplaceGivesTheModemTheNewSerialNumberOnlyWhenConf
     EXPECT_EQ(dialogs_.Last().text,
               "Modem Quarry(Serial number SN-NEW) already exists.\r\nIf you want to replace Modem Hilltop with "
               "Quarry(SN-NEW) remove first Modem Quarry from network.");
+}
+
+TEST_F(ModemCommandsOnServer, ReplaceWithoutASelectedModemOffersThePicker)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    ModemNamed(network, "Quarry")->SetSerial("SN-OLD");
+    Click(Node("North"));
+    ASSERT_TRUE(form().GetActiveModemId().empty());
+
+    QStringList listed;
+    int picked = -1;
+    TScopedModalRunner runner([&](QDialog& dialog) {
+        auto* picker = qobject_cast<TfrmModemList*>(&dialog);
+        EXPECT_EQ(picker, form().ModemListForm());
+        if (!picker)
+            return int(QDialog::Rejected);
+        EXPECT_FALSE(picker->Button3->isVisibleTo(picker));  // one modem to choose
+        listed.clear();
+        for (int i = 0; i < picker->ListBox1->count(); ++i)
+            listed << picker->ListBox1->item(i)->text();
+        if (picked < 0)
+            return int(QDialog::Rejected);
+        picker->ListBox1->item(picked)->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+
+    // Cancel in the picker ends the command.
+    Trigger("ModemReplace");
+    EXPECT_EQ(listed, (QStringList{"Hilltop", "Quarry"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Select the modem you wish to replace"}));
+
+    // OK without a choice ends it too.
+    dialogs_.Clear();
+    TScopedModalRunner nothingChosen([](QDialog&) { return int(QDialog::Accepted); });
+    Trigger("ModemReplace");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Select the modem you wish to replace"}));
+}
+
+TEST_F(ModemCommandsOnServer, ThePickedModemIsTheOneReplaced)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    quarry->SetSerial("SN-OLD");
+    Click(Node("North"));
+    TScopedModalRunner runner([](QDialog& dialog) {
+        auto* picker = qobject_cast<TfrmModemList*>(&dialog);
+        if (!picker)
+            return int(QDialog::Rejected);
+        picker->ListBox1->item(1)->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+    dialogs_.QueueResult(mrOk);  // "Select the modem you wish to replace"
+    dialogs_.QueueResult(kCustomButtonOk);
+    dialogs_.QueueResult(mrYes);  // replace
+    dialogs_.QueueResult(mrYes);  // despite the conflicts
+    dialogs_.QueueResult(mrNo);   // no synchronisation now
+    Trigger("ModemReplace");
+    EXPECT_EQ(quarry->GetSerial(), "SN-NEW");
+    const std::vector<std::string> texts = Texts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Select the modem you wish to replace");
+    EXPECT_EQ(texts[2],
+              "Do you wish to replace the modem hardware (Serial number SN-OLD) \r\nwith this new modem "
+              "hardware (Serial number SN-NEW) ?");
+    EXPECT_EQ(texts.back(), "You should synchronize the new modem before using it by clicking the Synchronize button");
 }
 
 TEST_F(ModemCommandsOnServer, DetectFindsTheAttachedModemAndSelectsIt)
