@@ -29,6 +29,7 @@
 #include "platform/Exception.h"
 #include "protocol/WYXCommModule.h"
 #include "ui/FormSerialSettings.h"
+#include "ui/ModalRunner.h"
 #include "ui_common/ControlHelpers.h"
 #include "ui_common/QtText.h"
 
@@ -255,7 +256,7 @@ void TConnectForm::SetConnection(TWYXCommModule* comm)
         LoadSettings();
 }
 
-bool TConnectForm::ShowModal() { return exec() == QDialog::Accepted; }
+bool TConnectForm::ShowModal() { return ExecModal(*this) == QDialog::Accepted; }
 
 int TConnectForm::SelectedStyle() const
 {
@@ -374,7 +375,7 @@ void TConnectForm::ChangePortSettings()
     serialForm_->SetPort(FromQString(EditSerialPort->text()));
     serialForm_->SetSpeed(FromQString(EditSerialBPS->text()));
     serialForm_->SetSettings(FromQString(EditSerialSettings->text()));
-    if (serialForm_->exec() == QDialog::Accepted) {
+    if (ExecModal(*serialForm_) == QDialog::Accepted) {
         EditSerialPort->setText(ToQString(serialForm_->GetPort()));
         EditSerialBPS->setText(ToQString(serialForm_->GetSpeed()));
         EditSerialSettings->setText(ToQString(serialForm_->GetSettings()));

@@ -34,6 +34,7 @@
 #include "ui/FrameModemView.h"
 #include "ui/FrameToDoView.h"
 #include "ui/FrameTreeSystemView.h"
+#include "ui/ModalRunner.h"
 #include "ui/ModemListForm.h"
 #include "ui_FormSetupMain.h"
 #include "ui_common/CommandTable.h"
@@ -161,7 +162,7 @@ void TSetupMainForm::FormCreate()
         NoticeForm1->setWindowTitle(ToQString(caption));
         NoticeForm1->SetNotice(notice);
         NoticeForm1->SetDetails(details);
-        NoticeForm1->exec();
+        ExecModal(*NoticeForm1);
     };
     // The modem page's settings import asks through the window's one-of-N dialog and modem picker.
     ui->MModemView1->ChooseOne = [this](const std::string& caption, const std::string& group,

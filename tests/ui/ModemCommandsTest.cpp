@@ -41,6 +41,7 @@
 #include "protocol/WYXCommModule.h"
 #include "protocol/WYXIdentifiers.h"
 #include "ui/FormAbout.h"
+#include "ui/FormConnect.h"
 #include "ui/FormNotice.h"
 #include "ui/FormRadioButtons.h"
 #include "ui/FormSetupMain.h"
@@ -751,6 +752,39 @@ TEST_F(ModemCommandsOnServer, ThePickedModemIsTheOneReplaced)
               "Do you wish to replace the modem hardware (Serial number SN-OLD) \r\nwith this new modem "
               "hardware (Serial number SN-NEW) ?");
     EXPECT_EQ(texts.back(), "You should synchronize the new modem before using it by clicking the Synchronize button");
+}
+
+TEST_F(ModemCommandsOnServer, ChangePortOpensTheConnectionDialogWhoseCancelStopsTheReplacement)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    quarry->SetSerial("SN-OLD");
+    ClickModem("Quarry");
+    int answer = QDialog::Rejected;
+    QDialog* shown = nullptr;
+    TScopedModalRunner runner([&](QDialog& dialog) {
+        shown = &dialog;
+        return answer;
+    });
+
+    dialogs_.QueueResult(kCustomButtonCustom);
+    Run("ModemReplace");
+    EXPECT_EQ(shown, form().ConnectForm());
+    EXPECT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(quarry->GetSerial(), "SN-OLD");
+
+    // OK in the connection dialog goes on to the attached modem.
+    answer = QDialog::Accepted;
+    dialogs_.Clear();
+    dialogs_.QueueResult(kCustomButtonCustom);
+    dialogs_.QueueResult(mrNo);
+    Run("ModemReplace");
+    EXPECT_EQ(quarry->GetSerial(), "SN-OLD");
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[2], "Operation aborted");
+    EXPECT_FALSE(network->GetComm()->IsConnected());
 }
 
 TEST_F(ModemCommandsOnServer, DetectFindsTheAttachedModemAndSelectsIt)
