@@ -373,6 +373,11 @@ void TPingForm::WaitForThreads()
     waitLoop_ = &loop;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     waitLoop_ = nullptr;
+    // The loop also ends when the application quits: then the threads are joined here, which
+    // cannot hang because they never wait for the GUI thread.
+    for (TRunningTest& run : threads_)
+        run.Thread->Stop();
+    threads_.clear();
 }
 
 // ---- what the threads hand over ----
