@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace wyx {
 
@@ -62,29 +63,36 @@ uint16_t ForwardCrc(const uint8_t* p, uint32_t count, uint16_t crc)
     return crc;
 }
 
-// n bytes (2 to 8) in one step: the register is two bytes wide, so only the first two bytes meet
+// N bytes (2 to 8) in one step: the register is two bytes wide, so only the first two bytes meet
 // it; every byte's table advances it over the bytes that follow it in the step.
-uint16_t ReflectedStep(const uint8_t* p, uint32_t n, uint16_t crc)
+template <uint32_t N>
+inline uint16_t ReflectedStep(const uint8_t* p, uint16_t crc)
 {
+    static_assert(N >= 2 && N <= 8);
     const auto& t = kReflected;
-    uint16_t next = static_cast<uint16_t>(t[n - 1][p[0] ^ (crc & 0xFF)] ^ t[n - 2][p[1] ^ (crc >> 8)]);
-    for (uint32_t j = 2; j < n; ++j)
-        next = static_cast<uint16_t>(next ^ t[n - 1 - j][p[j]]);
+    uint16_t next = static_cast<uint16_t>(t[N - 1][p[0] ^ (crc & 0xFF)] ^ t[N - 2][p[1] ^ (crc >> 8)]);
+    [&]<size_t... J>(std::index_sequence<J...>) {
+        ((next = static_cast<uint16_t>(next ^ t[N - 3 - J][p[J + 2]])), ...);
+    }(std::make_index_sequence<N - 2>{});
     return next;
 }
 
-uint16_t ReflectedCrc(const uint8_t* p, uint32_t count, uint16_t crc)
+// Packets are short (11 to a few dozen bytes): the tail after the eight-byte steps is one step
+// of its own length, unrolled.
+uint16_t ReflectedCrc(const uint8_t* p, size_t count, uint16_t crc)
 {
-    while (count >= 8) {
-        crc = ReflectedStep(p, 8, crc);
-        p += 8;
-        count -= 8;
+    for (; count >= 8; p += 8, count -= 8)
+        crc = ReflectedStep<8>(p, crc);
+    switch (count) {
+    case 7: return ReflectedStep<7>(p, crc);
+    case 6: return ReflectedStep<6>(p, crc);
+    case 5: return ReflectedStep<5>(p, crc);
+    case 4: return ReflectedStep<4>(p, crc);
+    case 3: return ReflectedStep<3>(p, crc);
+    case 2: return ReflectedStep<2>(p, crc);
+    case 1: return static_cast<uint16_t>((crc >> 8) ^ kReflected[0][(crc ^ *p) & 0xFF]);
+    default: return crc;
     }
-    if (count >= 2)
-        return ReflectedStep(p, count, crc);
-    if (count == 1)
-        crc = static_cast<uint16_t>((crc >> 8) ^ kReflected[0][(crc ^ *p) & 0xFF]);
-    return crc;
 }
 
 }  // namespace
@@ -114,6 +122,12 @@ uint16_t CalcCRC16(const void* data, uint32_t count, uint16_t initial, uint16_t 
             crc = Reflect16(crc);
     }
     return static_cast<uint16_t>(crc ^ finalXor);
+}
+
+uint16_t WyxPacketCrc(const void* data, size_t count)
+{
+    // The initial 0xFFFF reflected is 0xFFFF, and the result stays reflected.
+    return ReflectedCrc(static_cast<const uint8_t*>(data), count, kWyxCrcInitial);
 }
 
 }  // namespace wyx

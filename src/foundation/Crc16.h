@@ -1,6 +1,7 @@
 #pragma once
 // The one CRC-16 of the system (polynomial 0x1021) and 32-bit bit reversal.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace wyx {
@@ -18,5 +19,8 @@ uint16_t CalcCRC16(const void* data, uint32_t count, uint16_t initial, uint16_t 
 // Parameters of the WYX packet's CRC.
 constexpr uint16_t kWyxCrcInitial = 0xFFFF;
 constexpr uint16_t kWyxCrcPolynomial = 0x1021;
+
+// The WYX packet's CRC: CalcCRC16 with the parameters above, both reflections and no final XOR.
+uint16_t WyxPacketCrc(const void* data, size_t count);
 
 }  // namespace wyx

@@ -14,7 +14,7 @@ namespace {
 
 uint16_t PacketCrc(const uint8_t* data, size_t count)
 {
-    return CalcCRC16(data, static_cast<uint32_t>(count), kWyxCrcInitial, kWyxCrcPolynomial, 1, 1, 0);
+    return WyxPacketCrc(data, count);
 }
 
 // Payload bytes a command needs after the command byte; -1 for SETVAL/VALUE (from the length byte).
@@ -156,27 +156,33 @@ TdWyxParameterError TWYXPacket::GetValueError() const
     return parameter_.GetErrorCode();
 }
 
-size_t TWYXPacket::Serialise(char* out, size_t capacity) const
+size_t TWYXPacket::WireSize() const
 {
-    size_t payload = 0;
     switch (Command) {
     case kWyxCmdAck:
     case kWyxCmdGetVal:
-        payload = 2;
-        break;
+        return 12 + 2 + 2;
     case kWyxCmdError:
-        payload = 3;
-        break;
+        return 12 + 3 + 2;
     case kWyxCmdSetVal:
     case kWyxCmdValue:
-        payload = parameter_.GetRawSize();
-        break;
+        return 12 + parameter_.GetRawSize() + 2;
     default:
-        break;
+        return 12 + 2;
     }
-    const size_t size = 12 + payload + 2;
+}
+
+size_t TWYXPacket::Serialise(char* out, size_t capacity) const
+{
+    const size_t size = WireSize();
     if (size > capacity)
         return size;
+    WriteWire(out, size);
+    return size;
+}
+
+void TWYXPacket::WriteWire(char* out, size_t size) const
+{
     out[0] = static_cast<char>(startChar_);
     out[3] = static_cast<char>(FType);
     PutBE16(out + 4, reqId_);
@@ -208,22 +214,21 @@ size_t TWYXPacket::Serialise(char* out, size_t capacity) const
     const size_t l = size - 5;
     PutBE16(out + 1, static_cast<uint16_t>(l & 0xFFFF));
     PutBE16(out + 3 + l, PacketCrc(reinterpret_cast<const uint8_t*>(out) + 3, l));
-    return size;
 }
 
 // Both write in place: bytes written one by one and then copied as words would stall the copy.
 void TWYXPacket::AppendData(std::string& out) const
 {
     const size_t at = out.size();
-    const size_t size = Serialise(nullptr, 0);
+    const size_t size = WireSize();
     out.resize(at + size);
-    Serialise(out.data() + at, size);
+    WriteWire(out.data() + at, size);
 }
 
 std::string TWYXPacket::GetData() const
 {
-    std::string s(Serialise(nullptr, 0), '\0');
-    Serialise(s.data(), s.size());
+    std::string s(WireSize(), '\0');
+    WriteWire(s.data(), s.size());
     return s;
 }
 

@@ -122,8 +122,13 @@ public:
     uint8_t ErrorByte = 0;   // ERROR payload byte, carried and shown nowhere
     uint8_t Command = 0;
 
+    // The size of the wire bytes.
+    size_t WireSize() const;
+
 private:
     int ParseFields(const uint8_t* p, size_t packetSize);
+    // Writes the wire bytes; size is WireSize().
+    void WriteWire(char* out, size_t size) const;
 
     // Mutable as the owned object it was: logging a const packet evaluates its value.
     mutable TWYXParameter parameter_;

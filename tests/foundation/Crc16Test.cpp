@@ -80,7 +80,7 @@ uint16_t ReferenceCrc(const std::string& data, uint16_t initial, uint8_t reflect
 }  // namespace
 
 // Every length around the eight-byte steps, every flag combination (mixed ones included) and
-// several start values give what the register steps give.
+// several start values give what the register steps give; so does the packet CRC.
 TEST(Crc16, TablesMatchTheRegisterSteps)
 {
     std::string data;
@@ -91,8 +91,10 @@ TEST(Crc16, TablesMatchTheRegisterSteps)
     }
     const uint16_t initials[] = {0xFFFF, 0x0000, 0x1234, 0xB2AA};
     const uint8_t flags[] = {0, 1, 2};
-    for (size_t length : {0u, 1u, 2u, 7u, 8u, 9u, 11u, 15u, 16u, 17u, 64u, 255u, 300u}) {
+    for (size_t length : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u, 13u, 14u, 15u, 16u, 17u, 64u, 255u, 300u}) {
         const std::string piece = data.substr(0, length);
+        ASSERT_EQ(WyxPacketCrc(piece.data(), piece.size()), ReferenceCrc(piece, kWyxCrcInitial, 1, 1, 0))
+            << "packet CRC, length " << length;
         for (const uint16_t initial : initials)
             for (const uint8_t out : flags)
                 for (const uint8_t in : flags)
