@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "serialserver/HandOverLock.h"
 #include "serialserver/SerialPort.h"
 
 namespace wyx {
@@ -44,11 +43,11 @@ public:
     const TSerialPort* GetPort() const { return port_.get(); }
     // Serialises every use of the port by the sessions (open, exchange, forward, dump); taken
     // through TCommPortHolderRef::Lock.
-    THandOverLock& GetLock() { return lock_; }
+    std::recursive_mutex& GetLock() { return lock_; }
 
 private:
     std::unique_ptr<TSerialPort> port_;
-    THandOverLock lock_;
+    std::recursive_mutex lock_;
     int32_t references_ = 0;
     int32_t keepOpenCountdown_ = 0;
 };
@@ -96,7 +95,7 @@ public:
 
     // Waits for the holder lock and returns it held; it serialises every use of the port by the
     // sessions (open, exchange, forward, dump).
-    std::unique_lock<THandOverLock> Lock() const { return std::unique_lock(holder_->GetLock()); }
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(holder_->GetLock()); }
 
 private:
     TCommPortHolder* holder_ = nullptr;

@@ -17,8 +17,6 @@ constexpr size_t kReceiveStep = 512;
 // access=rw, callback=enabled, read unit=block, read func=non-blocking, write func=blocking.
 constexpr uint32_t kPortFlags = 0x1893;
 constexpr uint16_t kInputQueueSize = 65000;
-// How long WaitForData watches for bytes before it sleeps.
-constexpr std::chrono::microseconds kSpinWait{300};
 
 std::string OptionValue(std::string_view text, std::string_view key)
 {
@@ -112,7 +110,6 @@ std::string TSerialPort::Read(size_t count)
 {
     std::lock_guard<std::mutex> guard(receiveLock_);
     if (count == 0 || count >= receive_.size()) {
-        hasData_.store(false, std::memory_order_relaxed);
         return std::exchange(receive_, std::string());
     }
     std::string taken = receive_.substr(0, count);
@@ -122,13 +119,9 @@ std::string TSerialPort::Read(size_t count)
 
 int32_t TSerialPort::WaitForData(std::chrono::milliseconds timeout)
 {
-    // An answer usually follows a request within tens of microseconds: watching for it a moment
-    // saves the sleep and wake-up of the condition wait on that path. The watch yields the
-    // processor at each look: the port's reader thread, woken by those bytes, may be queued on it.
-    const auto spinEnd = std::chrono::steady_clock::now() + std::min<std::chrono::steady_clock::duration>(kSpinWait, timeout);
-    while (!hasData_.load(std::memory_order_acquire) && !lineLost_.load() && open_.load() &&
-           std::chrono::steady_clock::now() < spinEnd)
-        std::this_thread::yield();
+    // A plain sleep until the reader thread's notification: watching in a loop instead, whether
+    // spinning or yielding, costs more than it saves once other programs keep the processors busy
+    // (a yield hands the processor to them for a whole time slice, several milliseconds).
     std::unique_lock<std::mutex> guard(receiveLock_);
     const bool ready = received_.wait_for(guard, timeout, [this] {
         return !receive_.empty() || lineLost_.load() || !open_.load();
@@ -149,23 +142,25 @@ void TSerialPort::OnDeviceEvent(uint8_t handle, uint32_t kind, uint32_t data, vo
 
 void TSerialPort::ReceiveAll(uint8_t handle, bool lineLost)
 {
-    std::lock_guard<std::mutex> guard(receiveLock_);
-    uint16_t count = 0;
-    do {
-        const size_t before = receive_.size();
-        receive_.resize(before + kReceiveStep);
-        count = 0;
-        const int32_t rc = DevRead(handle, receive_.data() + before, kReceiveStep, &count);
-        if (rc != kDevOk) {
+    {
+        std::lock_guard<std::mutex> guard(receiveLock_);
+        uint16_t count = 0;
+        do {
+            const size_t before = receive_.size();
+            receive_.resize(before + kReceiveStep);
             count = 0;
-            lineLost = lineLost || rc == kDevErrIo;
-        }
-        receive_.resize(before + count);
-    } while (count == kReceiveStep);
-    if (lineLost)
-        lineLost_.store(true);
-    if (!receive_.empty())
-        hasData_.store(true, std::memory_order_release);
+            const int32_t rc = DevRead(handle, receive_.data() + before, kReceiveStep, &count);
+            if (rc != kDevOk) {
+                count = 0;
+                lineLost = lineLost || rc == kDevErrIo;
+            }
+            receive_.resize(before + count);
+        } while (count == kReceiveStep);
+        if (lineLost)
+            lineLost_.store(true);
+    }
+    // Woken after the lock is let go, so that the waiting session does not wake only to wait for
+    // it.
     received_.notify_all();
 }
 

@@ -66,7 +66,6 @@ private:
     std::mutex receiveLock_;  // guards receive_; taken after the holder lock
     std::condition_variable received_;
     std::string receive_;
-    std::atomic_bool hasData_{false};  // receive_ is not empty; read without the lock
 };
 
 }  // namespace wyx

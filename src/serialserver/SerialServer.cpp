@@ -114,7 +114,7 @@ void TSerialServer::Stop()
         auto& holders = CommPortHolders();
         for (auto it = holders.begin(); it != holders.end();) {
             if ((*it)->GetReferences() <= 0) {
-                std::lock_guard<THandOverLock> holderGuard((*it)->GetLock());
+                std::lock_guard<std::recursive_mutex> holderGuard((*it)->GetLock());
                 unused.push_back(std::move(*it));
                 it = holders.erase(it);
             } else {
