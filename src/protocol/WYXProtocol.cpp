@@ -163,21 +163,28 @@ int TWYXProtocol::Frame(const void* data, size_t count)
         count -= used;
     }
     const size_t pos = Scan(in, count, scan);
-    pending_.assign(in + pos, count - pos);
+    if (pos == count)
+        pending_.clear();
+    else
+        pending_.assign(in + pos, count - pos);
     return scan.firstError != WYX_SETDATA_OK ? scan.firstError : scan.state;
 }
 
 // The packets of one AddData join the queue together: one lock and one wake-up for all of them.
 void TWYXProtocol::QueueBatch()
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(queueLock_);
         for (auto& packet : batch_)
             queue_.push_back(std::move(packet));
         queueSize_.store(queue_.size(), std::memory_order_release);
+        wake = waiting_ > 0;
     }
     batch_.clear();
-    queued_.notify_all();
+    // Mostly nobody waits: the consumer takes what the feeder queued on the same thread.
+    if (wake)
+        queued_.notify_all();
 }
 
 size_t TWYXProtocol::GetPacketCount() const
@@ -204,7 +211,9 @@ std::unique_ptr<TWYXPacket> TWYXProtocol::GetPacket(bool& timedOut)
         return packet;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_);
+    ++waiting_;
     queued_.wait_until(lock, deadline, [this] { return !queue_.empty(); });
+    --waiting_;
     if (!queue_.empty()) {
         packet = std::move(queue_.front());
         queue_.pop_front();

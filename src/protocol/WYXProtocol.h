@@ -71,6 +71,7 @@ private:
     mutable std::mutex queueLock_;  // guards queue_ and timeout_
     std::condition_variable queued_;
     std::deque<std::unique_ptr<TWYXPacket>> queue_;
+    int waiting_ = 0;  // under queueLock_: consumers waiting for a packet
     // The queue's length, also readable without the lock (a count that polling loops ask often).
     std::atomic<size_t> queueSize_{0};
     int32_t timeout_ = 5000;
