@@ -91,8 +91,13 @@ void TMTextTrans::Prepare()
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     answer = owner_->OpenPort();
-    if (answer.compare(0, 6, "opened") != 0)
-        throw Exception(answer);
+    if (answer.compare(0, 6, "opened") == 0)
+        return;
+    // The first open's answer came after we had stopped waiting for it: the session has our port
+    // open, and the late answer went with the prompt that the second command waited for.
+    if (answer.compare(0, 6, "error3") == 0)
+        return;
+    throw Exception(answer);
 }
 
 std::string TMTextTrans::GetValue(uint16_t address, uint16_t id)
