@@ -47,6 +47,7 @@ constexpr WyxId kIdSerialNumber = 0x928C;     // 9.652
 constexpr WyxId kIdVqSerialNumber = 0x97A8;   // 9.1960: serial number of newer VQ firmware
 constexpr WyxId kIdModemAddress = 0x118E;     // 1.398: unsigned 16-bit as decimal text
 constexpr WyxId kIdMasterAddress = 0x1309;    // 1.777: address of the network's master
+constexpr WyxId kIdProgrammingMode = 0x130F;  // 1.783: "ON" while the modem is in programming mode
 
 // Network settings kept in every modem of a network.
 constexpr WyxId kIdFrequency = 0x1100;        // 1.256

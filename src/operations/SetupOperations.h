@@ -51,6 +51,14 @@ TMModem* AddModemUsingHardware(TMNetwork* network, bool skipPrompt);
 // searchNetwork (the modem's own network when null). Transport failures reach the caller.
 void ReplaceModemHardware(TMModem* modem, TMNetwork* searchNetwork);
 
+// ---- network frequency change ----
+
+// Moves the network's modems to a new frequency through the master attached to the PC: the
+// master broadcasts the new frequency and the radio restart three times, following each time;
+// its address and route settings are put back and saved however the run ends once they were
+// changed. The network's frequency in the model is left as it is. A null network does nothing.
+void ChangeNetworkFrequency(TMNetwork* network);
+
 // ---- synchronisation ----
 
 // What one synchronisation did with the pending settings, in the order they were visited.

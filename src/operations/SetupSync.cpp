@@ -30,7 +30,6 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 constexpr WyxId kIdPortFunction1 = 0x1200;
-constexpr WyxId kIdProgrammingMode = 0x130F;
 constexpr WyxId kIdKeyChecksum = 0x11AD;
 constexpr WyxId kIdFilterExtensionLast = kIdFilterExtensionBase + kFilterSlotCount - 1;
 

@@ -25,6 +25,8 @@ constexpr uint8_t kWyxCmdAnycast = 0x4E;  // 'N'
 // The destination address answered by whichever modem of the network takes the request; the
 // answer carries that modem's own address as its source.
 constexpr uint16_t kWyxAnycastAddress = 0xFFFE;
+// The destination address every modem on the air takes; nobody answers a SETVAL sent to it.
+constexpr uint16_t kWyxBroadcastAddress = 0xFFFF;
 
 constexpr uint8_t kWyxStartChar = 0x02;
 // Bytes from the frame type to the command byte: the smallest L.

@@ -376,16 +376,56 @@ bool TSimNetwork::OnTheAir(const TSimModem& modem)
     return attached && RadioOf(attached->active) == RadioOf(modem.active);
 }
 
-void TSimNetwork::TakeBroadcast(const TSimRequest& request)
+void TSimNetwork::TakeBroadcast(const TSimRequest& request, std::vector<TSimReply>& replies)
 {
+    // Who hears it is settled before anyone acts on it: a modem that restarts its radio does not
+    // take the others off the air for the same packet.
+    std::vector<TSimModem*> hearing;
+    for (auto& [address, modem] : modems_)
+        if (!modem.losesBroadcasts && !modem.config.silent && OnTheAir(modem))
+            hearing.push_back(&modem);
+    if (request.command == kWyxCmdGetVal) {
+        // Every remote modem would answer; the first answer is the one that counts.
+        for (TSimModem* modem : hearing) {
+            if (modem->address == attached_)
+                continue;
+            const TSimFaultRule* rule = MatchRule(request, *modem);
+            if (!rule)
+                Answer(request, *modem, replies);
+            else if (rule->kind != TSimFaultKind::NoReply)
+                Emit(request, *modem, kWyxCmdError, 0, {}, rule->code, modem->config.replyDelayMs, replies);
+            return;
+        }
+        return;
+    }
     if (request.command != kWyxCmdSetVal)
         return;
-    for (auto& [address, modem] : modems_) {
-        if (modem.losesBroadcasts || !OnTheAir(modem) || modem.writeOnly.count(request.id) ||
-            !modem.values.count(request.id))
-            continue;
-        modem.values[request.id] = request.value;
+    for (TSimModem* modem : hearing) {
+        if (request.id == kIdInitRadio && IsYes(request.value)) {
+            InitRadio(*modem);
+        } else if (request.id == kIdSaveSettings && IsYes(request.value)) {
+            Save(*modem);
+        } else if (!modem->writeOnly.count(request.id) && modem->values.count(request.id)) {
+            modem->values[request.id] = request.value;
+        }
     }
+}
+
+void TSimNetwork::InitRadio(TSimModem& modem)
+{
+    if (radioIds_.empty())
+        return;
+    modem.active = RadioOf(modem.values);
+    const int64_t wait = AutoResetMs(modem.values);
+    if (wait > 0)
+        modem.autoResetDueMs = virtualNowMs_ + wait;
+}
+
+void TSimNetwork::Save(TSimModem& modem)
+{
+    modem.nvm = modem.values;
+    modem.autoResetDueMs.reset();
+    ++modem.saves;
 }
 
 void TSimNetwork::RefuseSet(uint16_t address, uint16_t id, uint16_t errorCode)
@@ -606,8 +646,10 @@ void TSimNetwork::Handle(const TSimRequest& request)
     }
     if (silent_)
         return;
-    if (!radioIds_.empty() && request.dAddr == kSimBroadcastAddress) {
-        TakeBroadcast(request);
+    if (request.dAddr == kSimBroadcastAddress) {
+        TakeBroadcast(request, replies);
+        for (auto& reply : replies)
+            Schedule(std::move(reply.bytes), reply.delayMs);
         return;
     }
     // Over the air a modem on other radio settings hears nothing.
@@ -702,17 +744,12 @@ void TSimNetwork::Answer(const TSimRequest& request, TSimModem& modem, std::vect
     if (request.command == kWyxCmdSetVal) {
         stored->second = request.value;
         if (request.id == kIdSaveSettings && IsYes(request.value)) {
-            modem.nvm = modem.values;
-            modem.autoResetDueMs.reset();
-            ++modem.saves;
+            Save(modem);
         } else if (request.id == kIdResetModem && IsYes(request.value)) {
             ResetModem(modem);
-        } else if (request.id == kIdInitRadio && IsYes(request.value) && !radioIds_.empty()) {
+        } else if (request.id == kIdInitRadio && IsYes(request.value)) {
             // The answer is on its way with the old settings; then the radio switches.
-            modem.active = RadioOf(modem.values);
-            const int64_t wait = AutoResetMs(modem.values);
-            if (wait > 0)
-                modem.autoResetDueMs = virtualNowMs_ + wait;
+            InitRadio(modem);
         } else if (request.id == kIdRadioKey || request.id == kIdAuxKey) {
             modem.values[kIdKeyChecksum] = SimKeyChecksum(modem.values[kIdRadioKey], modem.values[kIdAuxKey]);
         } else if (request.id >= kIdFilterExtensionBase && request.id < kIdFilterExtensionBase + kFilterSlotCount) {

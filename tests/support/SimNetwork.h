@@ -70,7 +70,8 @@ struct TSimModem {
     bool losesBroadcasts = false;
 };
 
-// Requests to this address go to every modem on the air; nobody answers them.
+// SETVALs to this address go to every modem on the air and nobody answers them; a GETVAL is
+// answered by the first remote modem that hears it (fault rules of that modem apply).
 constexpr uint16_t kSimBroadcastAddress = 0xFFFF;
 
 // What a fault rule does to the requests it matches.
@@ -279,7 +280,11 @@ private:
     std::map<uint16_t, std::string> RadioOf(const std::map<uint16_t, std::string>& values) const;
     bool OnTheAir(const TSimModem& modem);
     void ResetModem(TSimModem& modem);
-    void TakeBroadcast(const TSimRequest& request);
+    // A request to the broadcast address: a SETVAL reaches every modem on the air (the attached
+    // one too), commands included; a GETVAL is answered by the first remote modem on the air.
+    void TakeBroadcast(const TSimRequest& request, std::vector<TSimReply>& replies);
+    void InitRadio(TSimModem& modem);
+    void Save(TSimModem& modem);
     void StopThread();
     void Wake();
 

@@ -513,3 +513,37 @@ TEST_F(SimRadioTest, BroadcastsReachTheModemsOnTheAirExceptThoseThatLoseThem)
 
 }  // namespace
 }  // namespace wyx::sim
+
+namespace wyx::sim {
+namespace {
+
+class SimBroadcastTest : public SimRadioTest {};
+
+TEST_F(SimBroadcastTest, InitRadioAndSaveReachEveryModemThatHeardThemAndOneRemoteAnswersAGet)
+{
+    net.AddModem(6);
+    for (uint16_t id : {kIdFrequency, kIdSaveSettings, kIdInitRadio})
+        net.SetValue(6, id, SimUInt8(id == kIdFrequency ? 1 : 0));
+    net.SetValue(6, kIdModemName, "Six");
+    net.SetValue(5, kIdModemName, "Five");
+    for (uint16_t id : {kIdFrequency, kIdInitRadio, kIdSaveSettings}) {
+        const size_t before = net.RequestCount();
+        line.Write(BuildRequest({kWyxCmdSetVal, id, ++req, kSimBroadcastAddress, 1, 0, SimUInt8(id == kIdFrequency ? 2 : 1)}));
+        ASSERT_TRUE(net.WaitForRequests(before + 1, 3s));
+    }
+    EXPECT_FALSE(line.ReadPacket(300ms));  // nobody answers a SETVAL
+    // All three switched together, so they still hear each other; each saved once.
+    for (uint16_t address : {1, 5, 6}) {
+        EXPECT_EQ(Frequency(net.ActiveRadio(address)), SimUInt8(2)) << address;
+        EXPECT_EQ(Frequency(net.SavedRadio(address)), SimUInt8(2)) << address;
+        EXPECT_EQ(net.SaveCount(address), 1) << address;
+    }
+    auto reply = Exchange({kWyxCmdGetVal, kIdModemName, ++req, kSimBroadcastAddress, 1}, 3s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetSAddr(), 5);
+    EXPECT_EQ(reply->GetParameter()->GetValueBytes(), "Five");
+    EXPECT_FALSE(line.ReadPacket(300ms));  // the first answer is the only one
+}
+
+}  // namespace
+}  // namespace wyx::sim
