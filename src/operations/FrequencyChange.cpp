@@ -8,6 +8,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/Dialogs.h"
+#include "foundation/WYXIds.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MNetwork.h"
 #include "model/MProgress.h"
@@ -181,7 +182,7 @@ void TFrequencyChange::TrySet(uint16_t id, const std::string& value) noexcept
     try {
         comm_->SetValueAndVerify(kMaster, id, value);
     } catch (...) {
-        DebugLog("ChangeNetworkFrequency restore of " + std::to_string(id) + ": " + CurrentExceptionText());
+        DebugLog("ChangeNetworkFrequency restore of " + WyxIdToString(id) + ": " + CurrentExceptionText());
     }
 }
 

@@ -175,6 +175,11 @@ public:
     // Opens the connection tests window on a page for the network selected in the tree; false
     // ("No network selected") when there is none.
     bool ShowTestWindow(uint16_t page);
+    // The filter editor's program file in the program folder. "Launch Filter Editor" starts it
+    // through StartFilterEditor when a test set one, else as a program file of the program folder
+    // with empty parameters, never through a shell; true when it started.
+    static constexpr const char* kFilterEditorProgram = "wyxfed";
+    std::function<bool(const std::string& program)> StartFilterEditor;
     // The modem picker ("Select Modems"), made once with the window and reused.
     TfrmModemList* ModemListForm() const { return frmModemList1; }
 
@@ -278,6 +283,10 @@ private:
     void TestLocalStatusExecute();
     void TestPingAllExecute();
     void TestPingAllCustomExecute();
+    // The tool commands.
+    void ToolsFrequencyChangeExecute();
+    void ToolsCheckIDUniquenessExecute();
+    void ToolsStartWyxfedExecute();
 
     std::unique_ptr<Ui::SetupMainForm> ui;
     std::unique_ptr<TZorvaWyxBase> WyxBase;

@@ -383,6 +383,9 @@ std::function<void()> TSetupMainForm::HandlerOf(const std::string& name)
         {"TestLocalStatus", &TSetupMainForm::TestLocalStatusExecute},
         {"TestPingAll", &TSetupMainForm::TestPingAllExecute},
         {"TestPingAllCustom", &TSetupMainForm::TestPingAllCustomExecute},
+        {"ToolsFrequencyChange", &TSetupMainForm::ToolsFrequencyChangeExecute},
+        {"ToolsCheckIDUniqueness", &TSetupMainForm::ToolsCheckIDUniquenessExecute},
+        {"ToolsStartWyxfed", &TSetupMainForm::ToolsStartWyxfedExecute},
     };
     auto it = handlers.find(name);
     if (it == handlers.end())

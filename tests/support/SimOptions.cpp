@@ -46,6 +46,8 @@ const char* const kSimUsage =
     "                           hears the attached modem only while its active ones match, and resets\n"
     "                           itself when InitRadio is not followed by a save within 1.782 ms\n"
     "  --lose-broadcasts ADDR   this modem never gets a SETVAL to the broadcast address 65535\n"
+    "                           (every other modem on the air takes it, InitRadio and the save\n"
+    "                           included; a GETVAL to 65535 is answered by the first remote modem)\n"
     "  --verbose                every request on standard error\n"
     "  --help                   this text\n";
 
