@@ -6,6 +6,8 @@
 #include <QPolygon>
 #include <algorithm>
 
+#include "monitor/PenGuard.h"
+
 namespace wyx {
 
 namespace {
@@ -22,24 +24,6 @@ QPen SolidPen(TColor c, int width)
     pen.setCapStyle(Qt::FlatCap);
     return pen;
 }
-
-// Saves the painter's pen and brush and gives them back on every way out.
-class TPenGuard {
-public:
-    explicit TPenGuard(QPainter& p) : p_(p), pen_(p.pen()), brush_(p.brush()) {}
-    ~TPenGuard()
-    {
-        p_.setPen(pen_);
-        p_.setBrush(brush_);
-    }
-    TPenGuard(const TPenGuard&) = delete;
-    TPenGuard& operator=(const TPenGuard&) = delete;
-
-private:
-    QPainter& p_;
-    QPen pen_;
-    QBrush brush_;
-};
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "monitor/PenGuard.h"
+
 namespace wyx {
 
 namespace {
@@ -14,24 +16,6 @@ QColor ToQColor(const TRGBColor& c)
 {
     return QColor(c.Red, c.Green, c.Blue);
 }
-
-// Saves the painter's pen and brush and gives them back on every way out.
-class TPenGuard {
-public:
-    explicit TPenGuard(QPainter& p) : p_(p), pen_(p.pen()), brush_(p.brush()) {}
-    ~TPenGuard()
-    {
-        p_.setPen(pen_);
-        p_.setBrush(brush_);
-    }
-    TPenGuard(const TPenGuard&) = delete;
-    TPenGuard& operator=(const TPenGuard&) = delete;
-
-private:
-    QPainter& p_;
-    QPen pen_;
-    QBrush brush_;
-};
 
 QPen SolidPen(const TRGBColor& color, int width)
 {

@@ -18,6 +18,7 @@
 #include <chrono>
 
 #include "LoopbackPort.h"
+#include "MainWindowSupport.h"
 #include "Screenshots.h"
 #include "SerialServerFixture.h"
 #include "SimNetwork.h"
@@ -479,27 +480,7 @@ TEST_F(PingFormOnServer, StoppingStartingAgainAndClosingWhileATestRuns)
 }
 
 // The main window's commands open the window for the network selected in the tree.
-class TestCommands : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        App();
-        program_ = std::make_unique<TSetupProgram>(std::vector<std::string>{"wyxpc"});
-        form().resize(1000, 700);
-        form().show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (TMSystem* system = form().GetSystem())
-            system->ResetModified();
-        program_.reset();
-    }
-    TSetupMainForm& form() const { return program_->MainForm(); }
-
-    TScriptedDialogs dialogs_;
-    std::unique_ptr<TSetupProgram> program_;
-};
+class TestCommands : public test::MainWindowTest {};
 
 TEST_F(TestCommands, EachCommandOpensItsPageAndThePingTakesTheSelectedModemsAddress)
 {
