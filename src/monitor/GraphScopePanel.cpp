@@ -6,7 +6,7 @@
 #include <QPolygon>
 #include <algorithm>
 
-#include "monitor/PenGuard.h"
+#include "monitor/PanelPainting.h"
 
 namespace wyx {
 
@@ -149,16 +149,7 @@ void TGraphScopePanel::vClearPlane(QPainter& p)
 {
     TPenGuard guard(p);
     const int b = std::min(static_cast<int>(Area.BorderWidth), std::max(Bitmap.width(), Bitmap.height()));
-    const int w = Bitmap.width();
-    const int h = Bitmap.height();
-    p.fillRect(Bitmap.rect(), ToQColor(BackgroundColor));
-    if (b > 0) {
-        const QColor border = ToQColor(BorderColor);
-        p.fillRect(0, 0, w, b, border);
-        p.fillRect(0, h - b, w, b, border);
-        p.fillRect(0, 0, b, h, border);
-        p.fillRect(w - b, 0, b, h, border);
-    }
+    FillFramedPlane(p, Bitmap.rect(), ToQColor(BackgroundColor), b, ToQColor(BorderColor));
     if (ShowGrid)
         vDrawGrid(p);
 }

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "monitor/PenGuard.h"
+#include "monitor/PanelPainting.h"
 
 namespace wyx {
 
@@ -125,17 +125,8 @@ void TScopePanel::SetEndTime(TDateTime t)
 void TScopePanel::vDrawBackground(QPainter& p)
 {
     TPenGuard guard(p);
-    const int b = static_cast<int>(Axes.BorderWidth);
-    p.fillRect(Bitmap.rect(), ToQColor(BackgroundColor));
-    if (b > 0) {
-        const QColor border = ToQColor(BorderColor);
-        const int w = Bitmap.width();
-        const int h = Bitmap.height();
-        p.fillRect(0, 0, w, b, border);
-        p.fillRect(0, h - b, w, b, border);
-        p.fillRect(0, 0, b, h, border);
-        p.fillRect(w - b, 0, b, h, border);
-    }
+    FillFramedPlane(p, Bitmap.rect(), ToQColor(BackgroundColor), static_cast<int>(Axes.BorderWidth),
+                    ToQColor(BorderColor));
     if (ShowGrid)
         vDrawGrid(p);
 }

@@ -1,7 +1,6 @@
 #include "serialserver/SerialPort.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 #include "platform/Convert.h"
