@@ -178,7 +178,7 @@ void TCommPortMuxer::Dump()
     }
 }
 
-void TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
+std::unique_ptr<TWYXPacket> TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
 {
     const int32_t timeoutMs = reassembler_->GetTimeout();
     int64_t since = static_cast<int64_t>(GetTickCount64());
@@ -187,7 +187,7 @@ void TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
     for (;;) {
         // A client that has only stopped sending (a half-close) still gets its answers.
         if (!connection_->CanAnswer())
-            return;
+            return nullptr;
         const std::string got = port.Read(0);
         if (!got.empty()) {
             const int result = reassembler_->AddData(got.data(), got.size());
@@ -205,7 +205,7 @@ void TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
                 timedOut = true;
                 break;
             case TTimeoutAction::EndNow:
-                return;
+                return nullptr;
             }
         }
         while (reassembler_->GetPacketCount() > 0) {
@@ -221,26 +221,33 @@ void TCommPortMuxer::AwaitAnswers(TSerialPort& port, const TAnswerRule& rule)
                 continue;
             }
             ++matched;
-            if (!rule.deliver(*packet) || rule.ends(*packet))
-                return;
+            if (!rule.deliver(*packet))
+                return nullptr;
+            if (rule.ends(*packet))
+                return packet;
         }
         if (timedOut)
-            return;
+            return nullptr;
     }
 }
 
 void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
 {
-    const auto lock = holder_.Lock();
+    const std::string bytes = request.GetData();
+    auto lock = holder_.Lock();
     TSerialPort& port = *holder_->GetPort();
     try {
         port.Read(0);
-        const std::string bytes = request.GetData();
         port.Write(bytes);
         ServerLog("Sent WYX Packet: " + request.ToString());
         if (ServerLogDetailOn())
             ServerLogDetail(portName_ + " Sent WYX DATA: " + PacketBytesForLog(request, emAllBytes));
 
+        const auto logAnswer = [&](const TWYXPacket& answer) {
+            ServerLog(portName_ + " Got WYX Packet: " + answer.ToString());
+            if (ServerLogDetailOn())
+                ServerLogDetail(portName_ + " DATA: " + PacketBytesForLog(answer, emAllBytes));
+        };
         const WyxId r = request.GetParameter()->GetID();
         TAnswerRule rule;
         rule.answerId = static_cast<uint16_t>(request.GetReqID() + 1);
@@ -251,9 +258,6 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
                 ServerLog(portName_ + " Exception: " + e.what() + " while sending packet to client");
                 return false;
             }
-            ServerLog(portName_ + " Got WYX Packet: " + answer.ToString());
-            if (ServerLogDetailOn())
-                ServerLogDetail(portName_ + " DATA: " + PacketBytesForLog(answer, emAllBytes));
             return true;
         };
         // A single GET or SET ends with its VALUE or ERROR; the all-values request's stream of VALUE
@@ -265,8 +269,11 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
                 end = r != kIdAllValues || a == kIdListEnd || (request.Command == kWyxCmdGetVal && a == request.GetID());
             else if (answer.Command == kWyxCmdError)
                 end = r != kIdAllValues;
-            if (!end && ServerLogDetailOn())
-                ServerLogDetail(portName_ + " Waiting for more packets");
+            if (!end) {
+                logAnswer(answer);
+                if (ServerLogDetailOn())
+                    ServerLogDetail(portName_ + " Waiting for more packets");
+            }
             return end;
         };
         rule.other = [&](const TWYXPacket& packet, bool, int) {
@@ -280,7 +287,11 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
             ServerLog(portName_ + " Timeout");
             return TTimeoutAction::EndNow;
         };
-        AwaitAnswers(port, rule);
+        const std::unique_ptr<TWYXPacket> last = AwaitAnswers(port, rule);
+        // The exchange is over: the next session may use the port while this one writes its log.
+        lock.unlock();
+        if (last)
+            logAnswer(*last);
     } catch (const Exception& e) {
         ServerLogDetail(portName_ + " Exception: " + e.what());
     } catch (...) {

@@ -76,7 +76,8 @@ public:
 private:
     void Exchange(const TTextCommandParser& parser, const TWYXPacket& request);
     // The one answer loop of raw forwards and text exchanges; the request is written already.
-    void AwaitAnswers(TSerialPort& port, const TAnswerRule& rule);
+    // Returns the answer that ended the exchange (delivered), or null when none did.
+    std::unique_ptr<TWYXPacket> AwaitAnswers(TSerialPort& port, const TAnswerRule& rule);
 
     TCommPortHolderRef holder_;
     std::string portName_;
