@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "ServerProcess.h"
+#include "SimClient.h"
 #include "SimNetwork.h"
+#include "foundation/WYXIds.h"
+#include "foundation/WellKnownIds.h"
+#include "protocol/WYXProtocol.h"
 #include "serialserver/CommPortHolder.h"
 #include "serialserver/SerialServer.h"
 
@@ -34,6 +38,14 @@ size_t HolderCount()
 {
     std::lock_guard<std::mutex> guard(CommPortHoldersLock());
     return CommPortHolders().size();
+}
+
+size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& text)
+{
+    size_t count = 0;
+    for (const std::string& line : lines)
+        count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
 }
 
 }  // namespace
@@ -118,4 +130,76 @@ TEST(SerialServer, FailedOpensLeaveNoPortHolderBehind)
     server.Stop();
     server.TakeLogLines();
     SetServerLog(nullptr);
+}
+
+// The port is let go before the last answer's log line is written: every answer is still logged,
+// once, after its request.
+TEST(SerialServer, RawForwardLogsEveryAnswerAfterItsRequest)
+{
+    sim::TSimNetwork sim;
+    sim.SetValue(1, kIdFirmware, "FW 4.2");
+    TSerialServer server;
+    SetServerLog(&server);
+    TServerSettings settings;
+    settings.commandModePort = "0";
+    settings.timeout = 2000;
+    settings.ports.push_back({"COM1", "", "", "", "", sim.SlavePath()});
+    server.SetSettings(settings);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    TClient raw(server.CommandPort());
+    raw.ReadUntil("> ");
+    ASSERT_EQ(raw.Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    raw.SendLine("mode raw");
+    ASSERT_EQ(raw.ReadUntil("\r\n"), "RAW\r\n");
+
+    // One GETVAL, then the all-values request with its stream of VALUE packets.
+    TWYXProtocol reassembler;
+    reassembler.SetTimeout(0);
+    size_t answers = 0;
+    const auto readUntil = [&](uint16_t reqId, bool untilListEnd) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string bytes = raw.ReadBytes(1, 50ms);
+            reassembler.AddData(bytes.data(), bytes.size());
+            bool timedOut = false;
+            while (auto packet = reassembler.GetPacket(timedOut)) {
+                EXPECT_EQ(packet->GetReqID(), reqId);
+                ++answers;
+                if (!untilListEnd || packet->GetParameter()->GetID() == kIdListEnd)
+                    return;
+            }
+        }
+        ADD_FAILURE() << "no last answer to request " << reqId - 1;
+    };
+    raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 40}));
+    readUntil(41, false);
+    raw.Send(sim::BuildRequest({kWyxCmdSetVal, kIdAllValues, 42}));
+    readUntil(43, true);
+    ASSERT_GT(answers, 2u);
+
+    // The last line may follow the answer by a moment.
+    std::vector<std::string> lines;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (CountLinesWith(lines, "Got WYX Packet") < answers && std::chrono::steady_clock::now() < end) {
+        for (std::string& line : server.TakeLogLines())
+            lines.push_back(std::move(line));
+        std::this_thread::sleep_for(10ms);
+    }
+    server.Stop();
+    SetServerLog(nullptr);
+    EXPECT_EQ(CountLinesWith(lines, "Got WYX Packet"), answers);
+    EXPECT_EQ(CountLinesWith(lines, "Sent WYX Packet"), 2u);
+    // Each request's line comes before every line of its answers.
+    size_t sent = 0;
+    size_t gotAfterFirst = 0;
+    for (const std::string& line : lines) {
+        if (line.find("Sent WYX Packet") != std::string::npos)
+            ++sent;
+        else if (line.find("Got WYX Packet") != std::string::npos) {
+            EXPECT_GE(sent, 1u) << line;
+            gotAfterFirst += sent == 2 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(gotAfterFirst, answers - 1);
 }
