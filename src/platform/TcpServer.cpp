@@ -97,27 +97,33 @@ bool TTcpConnection::Fill(int timeoutMs)
     if (disconnected_.load() || peerClosed_.load())
         throw ETcpClosed("Connection Closed Gracefully.");
     const int64_t deadline = timeoutMs < 0 ? -1 : static_cast<int64_t>(GetTickCount64()) + timeoutMs;
+    // Bytes that are already there are taken without asking poll first.
+    bool waitFirst = false;
     for (;;) {
-        int wait = -1;
-        if (deadline >= 0)
-            wait = static_cast<int>(std::max<int64_t>(0, deadline - static_cast<int64_t>(GetTickCount64())));
-        pollfd p{fd_, POLLIN, 0};
-        int n = ::poll(&p, 1, wait);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ETcpClosed("Socket Error # " + std::to_string(errno) + " " + ErrnoText(errno));
+        if (waitFirst) {
+            int wait = -1;
+            if (deadline >= 0)
+                wait = static_cast<int>(std::max<int64_t>(0, deadline - static_cast<int64_t>(GetTickCount64())));
+            pollfd p{fd_, POLLIN, 0};
+            int n = ::poll(&p, 1, wait);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw ETcpClosed("Socket Error # " + std::to_string(errno) + " " + ErrnoText(errno));
+            }
+            if (n == 0)
+                return false;
         }
-        if (n == 0)
-            return false;
         char buf[4096];
-        ssize_t got = ::recv(fd_, buf, sizeof buf, 0);
+        ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
         if (got > 0) {
             input_.assign(buf, static_cast<size_t>(got));
             return true;
         }
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+            waitFirst = errno != EINTR;
             continue;
+        }
         const int err = errno;
         peerClosed_.store(true);
         if (disconnected_.load() || got == 0)

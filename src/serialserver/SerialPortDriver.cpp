@@ -208,6 +208,10 @@ bool FillQueue(SerialPortObject& port)
         if (n > 0) {
             port.queueCount += static_cast<size_t>(n);
             got = true;
+            // Less than asked for: the device had no more just now. What comes later wakes the
+            // reader's poll, so it costs no read that only reports there is nothing.
+            if (static_cast<size_t>(n) < chunk)
+                break;
             continue;
         }
         if (n < 0 && errno == EINTR)
