@@ -12,7 +12,6 @@
 #include "SimNetwork.h"
 #include "foundation/WYXIds.h"
 #include "foundation/WellKnownIds.h"
-#include "protocol/WYXProtocol.h"
 #include "serialserver/CommPortHolder.h"
 #include "serialserver/SerialServer.h"
 
@@ -154,28 +153,17 @@ TEST(SerialServer, RawForwardLogsEveryAnswerAfterItsRequest)
     ASSERT_EQ(raw.ReadUntil("\r\n"), "RAW\r\n");
 
     // One GETVAL, then the all-values request with its stream of VALUE packets.
-    TWYXProtocol reassembler;
-    reassembler.SetTimeout(0);
-    size_t answers = 0;
-    const auto readUntil = [&](uint16_t reqId, bool untilListEnd) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end) {
-            const std::string bytes = raw.ReadBytes(1, 50ms);
-            reassembler.AddData(bytes.data(), bytes.size());
-            bool timedOut = false;
-            while (auto packet = reassembler.GetPacket(timedOut)) {
-                EXPECT_EQ(packet->GetReqID(), reqId);
-                ++answers;
-                if (!untilListEnd || packet->GetParameter()->GetID() == kIdListEnd)
-                    return;
-            }
-        }
-        ADD_FAILURE() << "no last answer to request " << reqId - 1;
-    };
     raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 40}));
-    readUntil(41, false);
+    const auto single = ReadPackets(raw, 1, 10s);
     raw.Send(sim::BuildRequest({kWyxCmdSetVal, kIdAllValues, 42}));
-    readUntil(43, true);
+    const auto stream = ReadPackets(raw, 1000, 10s, true);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0]->GetReqID(), 41);
+    ASSERT_FALSE(stream.empty());
+    EXPECT_EQ(stream.back()->GetParameter()->GetID(), kIdListEnd) << "no last answer to request 42";
+    for (const auto& packet : stream)
+        EXPECT_EQ(packet->GetReqID(), 43);
+    const size_t answers = single.size() + stream.size();
     ASSERT_GT(answers, 2u);
 
     // The last line may follow the answer by a moment.

@@ -14,6 +14,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "foundation/WellKnownIds.h"
+#include "protocol/WYXParameter.h"
+#include "protocol/WYXProtocol.h"
+
 namespace wyx::test {
 
 namespace fs = std::filesystem;
@@ -154,6 +158,27 @@ bool TClient::WaitClosed(std::chrono::milliseconds timeout)
     while (!closed_ && std::chrono::steady_clock::now() < end)
         Receive(20);
     return closed_;
+}
+
+std::vector<std::unique_ptr<TWYXPacket>> ReadPackets(TClient& client, size_t count, std::chrono::milliseconds timeout,
+                                                     bool untilListEnd)
+{
+    TWYXProtocol reassembler;
+    reassembler.SetTimeout(0);
+    std::vector<std::unique_ptr<TWYXPacket>> packets;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (packets.size() < count && std::chrono::steady_clock::now() < end) {
+        const std::string bytes = client.ReadBytes(1, std::chrono::milliseconds(50));
+        if (!bytes.empty())
+            reassembler.AddData(bytes.data(), bytes.size());
+        bool timedOut = false;
+        while (reassembler.GetPacketCount() > 0)
+            packets.push_back(reassembler.GetPacket(timedOut));
+        if (untilListEnd && !packets.empty() && packets.back()->GetParameter() &&
+            packets.back()->GetParameter()->GetID() == kIdListEnd)
+            break;
+    }
+    return packets;
 }
 
 }  // namespace wyx::test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SimProcess.h"
+#include "protocol/WYXPacket.h"
 
 namespace wyx::test {
 
@@ -69,5 +70,10 @@ private:
     bool closed_ = false;
     std::string buffer_;
 };
+
+// Reads packets from a raw connection until count came (or, with untilListEnd, the VALUE of the
+// list end came) or the time-out passed.
+std::vector<std::unique_ptr<TWYXPacket>> ReadPackets(TClient& client, size_t count, std::chrono::milliseconds timeout,
+                                                     bool untilListEnd = false);
 
 }  // namespace wyx::test

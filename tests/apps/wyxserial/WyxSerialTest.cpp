@@ -29,7 +29,6 @@
 #include "foundation/WellKnownIds.h"
 #include "platform/TcpServer.h"
 #include "protocol/WYXPacket.h"
-#include "protocol/WYXProtocol.h"
 
 using namespace wyx;
 using namespace wyx::test;
@@ -60,29 +59,6 @@ std::vector<std::string> ListeningAddresses(uint16_t port)
             found.push_back(local.substr(0, local.size() - 5));
     }
     return found;
-}
-
-// Reads packets from a raw connection until count came (or, with untilListEnd, the VALUE of the
-// list end came) or the time-out passed.
-std::vector<std::unique_ptr<TWYXPacket>> ReadPackets(TClient& client, size_t count, std::chrono::milliseconds timeout,
-                                                     bool untilListEnd = false)
-{
-    TWYXProtocol reassembler;
-    reassembler.SetTimeout(0);
-    std::vector<std::unique_ptr<TWYXPacket>> packets;
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (packets.size() < count && std::chrono::steady_clock::now() < end) {
-        const std::string bytes = client.ReadBytes(1, 50ms);
-        if (!bytes.empty())
-            reassembler.AddData(bytes.data(), bytes.size());
-        bool timedOut = false;
-        while (reassembler.GetPacketCount() > 0)
-            packets.push_back(reassembler.GetPacket(timedOut));
-        if (untilListEnd && !packets.empty() && packets.back()->GetParameter() &&
-            packets.back()->GetParameter()->GetID() == kIdListEnd)
-            break;
-    }
-    return packets;
 }
 
 class WyxSerial : public ::testing::Test {
