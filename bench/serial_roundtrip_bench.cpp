@@ -3,8 +3,9 @@
 // one run against the same simulator: socat (TCP to the pseudo-terminal, the floor to compare
 // with), wyxserial's raw IP port, its raw mode and its text command "wyx get". The modes take
 // turns in blocks, so a machine whose load changes during the run treats them alike; the summary
-// gives p50 and p99 of each and their ratio to socat. Then 8 and 64 clients share the raw IP port:
-// exchanges per second and the count of answers that reached a client other than the asker.
+// gives p50 and p99 of each and their ratio to socat. Then 1, 8 and 64 clients share the raw IP
+// port, taking turns in blocks in the same way: exchanges per second and the count of answers that
+// reached a client other than the asker.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -217,10 +219,16 @@ public:
 
     bool Ready() const { return socat_ > 0 && server_ > 0 && commandPort_ != 0; }
 
-    // A connection ready for exchanges of the mode; -1 when it cannot be had.
+    // A connection ready for exchanges of the mode, after the pause that lets the previous user of
+    // the pseudo-terminal go; -1 when it cannot be had.
     int Open(Mode mode) const
     {
         std::this_thread::sleep_for(kHandOverPause);
+        return OpenNext(mode);
+    }
+    // The same without the pause, for one more connection of a mode already in use.
+    int OpenNext(Mode mode) const
+    {
         switch (mode) {
         case Mode::Socat:
             return Connect(socatPort_);
@@ -326,10 +334,19 @@ void BM_RoundTripInterleaved(benchmark::State& state)
 }
 BENCHMARK(BM_RoundTripInterleaved)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The client counts that share the raw IP port, in the order they take turns.
+constexpr int kSharedClientCounts[] = {1, 8, 64};
+constexpr int kSharedRounds = 6;
+constexpr auto kSharedBlock = std::chrono::milliseconds(500);
+
 struct TSharedPortResult {
-    double exchangesPerSecond = 0;
+    int64_t exchanges = 0;
+    double seconds = 0;
     int64_t wrongClient = 0;
     int64_t lost = 0;
+    std::vector<double> roundRates;  // exchanges per second of each round
+
+    double ExchangesPerSecond() const { return seconds > 0 ? static_cast<double>(exchanges) / seconds : 0.0; }
 };
 
 std::map<int, TSharedPortResult>& SharedPortResults()
@@ -338,87 +355,126 @@ std::map<int, TSharedPortResult>& SharedPortResults()
     return results;
 }
 
-// range(0) clients on the raw IP port, each with request ids of its own, exchanging for a fixed
-// time. An answer whose request id is not the asker's is counted as delivered to the wrong client.
+// One block: the first `clients` connections exchange for a fixed time, each with request ids of
+// its own. An answer whose request id is not the asker's is counted as delivered to the wrong
+// client. False when a connection failed (its exchanges are counted as lost).
+bool RunSharedBlock(const std::vector<int>& fds, int clients, TSharedPortResult& result)
+{
+    std::atomic<int64_t> exchanges{0}, wrong{0}, lost{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    Clock::time_point end;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            while (!go.load())
+                std::this_thread::yield();
+            std::string pending;
+            for (uint16_t k = 0; Clock::now() < end; k = static_cast<uint16_t>((k + 1) % 256)) {
+                // Even request ids, 512 to a client: 64 clients use 0 to 65534.
+                const uint16_t reqId = static_cast<uint16_t>(2 * (c * 256 + k));
+                const int got = RawExchange(fds[c], wyx::sim::BuildRequest({wyx::kWyxCmdGetVal, wyx::kIdFirmware, reqId}), pending);
+                if (got < 0) {
+                    ++lost;
+                    return;
+                }
+                if (got != reqId + 1)
+                    ++wrong;
+                ++exchanges;
+            }
+        });
+    }
+    const auto start = Clock::now();
+    end = start + kSharedBlock;
+    go.store(true);
+    for (auto& t : threads)
+        t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.exchanges += exchanges.load();
+    result.seconds += seconds;
+    result.wrongClient += wrong.load();
+    result.lost += lost.load();
+    result.roundRates.push_back(static_cast<double>(exchanges.load()) / seconds);
+    return lost.load() == 0;
+}
+
+// 1, 8 and 64 clients share the raw IP port. The counts take turns in short blocks on the same
+// connections, each iteration one round, so that a machine whose speed changes during the run
+// treats them alike; each rate is that of all its blocks together.
 void BM_SharedRawPort(benchmark::State& state)
 {
     if (!Rig().Ready()) {
         state.SkipWithError("socat or wyxserial did not start");
         return;
     }
-    const int clients = static_cast<int>(state.range(0));
-    const auto duration = std::chrono::seconds(2);
-    for (auto _ : state) {
-        std::vector<int> fds;
-        for (int c = 0; c < clients; ++c)
-            fds.push_back(Rig().Open(Mode::RawIpPort));
-        std::atomic<int64_t> exchanges{0}, wrong{0}, lost{0};
-        std::atomic<bool> go{false};
-        std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c) {
-            threads.emplace_back([&, c] {
-                while (!go.load())
-                    std::this_thread::yield();
-                std::string pending;
-                const auto end = Clock::now() + duration;
-                for (uint16_t k = 0; Clock::now() < end; k = static_cast<uint16_t>((k + 1) % 256)) {
-                    // Even request ids, 512 to a client: 64 clients use 0 to 65534.
-                    const uint16_t reqId = static_cast<uint16_t>(2 * (c * 256 + k));
-                    const int got = fds[c] < 0 ? -1 : RawExchange(fds[c], wyx::sim::BuildRequest({wyx::kWyxCmdGetVal, wyx::kIdFirmware, reqId}), pending);
-                    if (got < 0) {
-                        ++lost;
-                        return;
-                    }
-                    if (got != reqId + 1)
-                        ++wrong;
-                    ++exchanges;
-                }
-            });
-        }
-        const auto start = Clock::now();
-        go.store(true);
-        for (auto& t : threads)
-            t.join();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        for (const int fd : fds)
+    constexpr int kMostClients = kSharedClientCounts[std::size(kSharedClientCounts) - 1];
+    std::vector<int> fds;
+    for (int c = 0; c < kMostClients; ++c) {
+        const int fd = c == 0 ? Rig().Open(Mode::RawIpPort) : Rig().OpenNext(Mode::RawIpPort);
+        std::string pending;
+        // The first exchange of a connection also opens its session: not counted.
+        if (fd < 0 || RawExchange(fd, wyx::sim::BuildRequest({wyx::kWyxCmdGetVal, wyx::kIdFirmware, 2}), pending) != 3) {
             if (fd >= 0)
                 ::close(fd);
-        TSharedPortResult& r = SharedPortResults()[clients];
-        r.exchangesPerSecond = static_cast<double>(exchanges.load()) / seconds;
-        r.wrongClient = wrong.load();
-        r.lost = lost.load();
-        state.counters["exchanges_per_s"] = r.exchangesPerSecond;
-        state.counters["wrong_client"] = static_cast<double>(r.wrongClient);
-        state.counters["lost"] = static_cast<double>(r.lost);
-        const auto single = SharedPortResults().find(1);
-        if (single != SharedPortResults().end() && single->second.exchangesPerSecond > 0)
-            state.counters["x_single"] = r.exchangesPerSecond / single->second.exchangesPerSecond;
+            for (const int open : fds)
+                ::close(open);
+            state.SkipWithError("a raw IP port connection failed");
+            return;
+        }
+        fds.push_back(fd);
+    }
+    bool ok = true;
+    for (auto _ : state) {
+        for (const int clients : kSharedClientCounts)
+            ok = ok && RunSharedBlock(fds, clients, SharedPortResults()[clients]);
+    }
+    for (const int fd : fds)
+        ::close(fd);
+    if (!ok)
+        state.SkipWithError("a client lost its connection");
+    const double single = SharedPortResults()[1].ExchangesPerSecond();
+    for (const int clients : kSharedClientCounts) {
+        const TSharedPortResult& r = SharedPortResults()[clients];
+        const std::string n = std::to_string(clients);
+        state.counters["exchanges_per_s_" + n] = r.ExchangesPerSecond();
+        state.counters["wrong_client_" + n] = static_cast<double>(r.wrongClient);
+        state.counters["lost_" + n] = static_cast<double>(r.lost);
+        if (clients != 1 && single > 0)
+            state.counters["x_single_" + n] = r.ExchangesPerSecond() / single;
     }
 }
-BENCHMARK(BM_SharedRawPort)->Arg(1)->Arg(8)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SharedRawPort)->Iterations(kSharedRounds)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PrintSummary()
 {
-    if (Samples().empty())
-        return;
-    const double socat50 = Percentile(Samples()[Mode::Socat], 0.5);
-    const double socat99 = Percentile(Samples()[Mode::Socat], 0.99);
-    std::printf("\n%-24s %8s %10s %10s %10s %8s\n", "round trip", "samples", "p50 us", "p99 us", "p50 x", "p99 x");
-    for (const Mode mode : kModes) {
-        const auto& v = Samples()[mode];
-        const double p50 = Percentile(v, 0.5);
-        const double p99 = Percentile(v, 0.99);
-        std::printf("%-24s %8zu %10.1f %10.1f %10.2f %8.2f\n", ModeName(mode), v.size(), p50, p99,
-                    socat50 > 0 ? p50 / socat50 : 0.0, socat99 > 0 ? p99 / socat99 : 0.0);
+    if (!Samples().empty()) {
+        const double socat50 = Percentile(Samples()[Mode::Socat], 0.5);
+        const double socat99 = Percentile(Samples()[Mode::Socat], 0.99);
+        std::printf("\n%-24s %8s %10s %10s %10s %8s\n", "round trip", "samples", "p50 us", "p99 us", "p50 x", "p99 x");
+        for (const Mode mode : kModes) {
+            const auto& v = Samples()[mode];
+            const double p50 = Percentile(v, 0.5);
+            const double p99 = Percentile(v, 0.99);
+            std::printf("%-24s %8zu %10.1f %10.1f %10.2f %8.2f\n", ModeName(mode), v.size(), p50, p99,
+                        socat50 > 0 ? p50 / socat50 : 0.0, socat99 > 0 ? p99 / socat99 : 0.0);
+        }
     }
     if (!SharedPortResults().empty()) {
-        std::printf("\n%-24s %14s %12s %6s %10s\n", "clients on one raw port", "exchanges/s", "wrong client", "lost",
-                    "x single");
-        const double single = SharedPortResults().count(1) ? SharedPortResults()[1].exchangesPerSecond : 0.0;
-        for (const auto& [clients, r] : SharedPortResults())
-            std::printf("%-24d %14.0f %12lld %6lld %10.2f\n", clients, r.exchangesPerSecond,
+        // x single: the rate of all rounds against the single client's; the per-round range beside it.
+        std::printf("\n%-24s %14s %12s %6s %10s %16s\n", "clients on one raw port", "exchanges/s", "wrong client",
+                    "lost", "x single", "rounds x single");
+        const TSharedPortResult& single = SharedPortResults()[1];
+        for (const auto& [clients, r] : SharedPortResults()) {
+            double low = 0, high = 0;
+            for (size_t i = 0; i < r.roundRates.size() && i < single.roundRates.size(); ++i) {
+                const double x = single.roundRates[i] > 0 ? r.roundRates[i] / single.roundRates[i] : 0.0;
+                low = i == 0 ? x : std::min(low, x);
+                high = i == 0 ? x : std::max(high, x);
+            }
+            std::printf("%-24d %14.0f %12lld %6lld %10.2f %8.2f-%-7.2f\n", clients, r.ExchangesPerSecond(),
                         static_cast<long long>(r.wrongClient), static_cast<long long>(r.lost),
-                        single > 0 ? r.exchangesPerSecond / single : 0.0);
+                        single.ExchangesPerSecond() > 0 ? r.ExchangesPerSecond() / single.ExchangesPerSecond() : 0.0,
+                        low, high);
+        }
     }
     std::fflush(stdout);
 }
