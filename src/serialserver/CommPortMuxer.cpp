@@ -185,15 +185,17 @@ std::unique_ptr<TWYXPacket> TCommPortMuxer::AwaitAnswers(TSerialPort& port, cons
     bool timedOut = false;
     int matched = 0;
     for (;;) {
-        // A client that has only stopped sending (a half-close) still gets its answers.
-        if (!connection_->CanAnswer())
-            return nullptr;
         const std::string got = port.Read(0);
         if (!got.empty()) {
             const int result = reassembler_->AddData(got.data(), got.size());
             if (rule.read)
                 rule.read(got.size(), result);
         } else if (reassembler_->GetPacketCount() == 0) {
+            // Nothing to handle: a client that has gone is not waited for (asked only here, once a
+            // round, not for every batch of bytes). One that has only stopped sending (a
+            // half-close) still gets its answers.
+            if (!connection_->CanAnswer())
+                return nullptr;
             connection_->Flush();  // lines held back are not kept waiting for the port
             WaitForPort(port, since, timeoutMs);
         }
