@@ -50,7 +50,8 @@ std::string ChangeExtension(const std::string& fileName, const std::string& exte
     return fileName.substr(0, fileName.size() - old.size()) + extension;
 }
 
-// "desc|pattern|desc|pattern" as Qt's name filters: "desc (pattern pattern)".
+// "desc|pattern|desc|pattern" as Qt's name filters: "desc (pattern pattern)". A description
+// that already ends in its patterns keeps them once.
 QStringList NameFilters(const std::string& filter)
 {
     const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
@@ -58,15 +59,42 @@ QStringList NameFilters(const std::string& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        const QString shown = QLatin1Char('(') + patterns + QLatin1Char(')');
+        filters << (parts[i].endsWith(shown) ? parts[i] : parts[i] + QLatin1Char(' ') + shown);
     }
     return filters;
 }
 
-bool RunFileDialog(QWidget* owner, TFileDialogState& state, bool save)
+// The save dialog whose default suffix follows the chosen filter: a name typed without an
+// extension gets the extension the file will be written with, so the dialog's question before
+// overwriting asks about that file.
+class TSuffixFollowsFilterDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    // The extension, with its dot, of a filter index (from 1).
+    std::function<std::string(int filterIndex)> ExtensionOf;
+
+    void FollowFilter()
+    {
+        if (!ExtensionOf)
+            return;
+        const std::string extension = ExtensionOf(static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1);
+        setDefaultSuffix(ToQString(extension.starts_with('.') ? extension.substr(1) : extension));
+    }
+    void accept() override
+    {
+        FollowFilter();
+        QFileDialog::accept();
+    }
+};
+
+// The file dialog; see TSuffixFollowsFilterDialog for extensionOf.
+bool RunFileDialog(QWidget* owner, TFileDialogState& state, bool save,
+                   const std::function<std::string(int filterIndex)>& extensionOf = {})
 {
-    QFileDialog dialog(owner, save ? QStringLiteral("Save As") : QStringLiteral("Open"),
-                       ToQString(state.InitialDir));
+    TSuffixFollowsFilterDialog dialog(owner, save ? QStringLiteral("Save As") : QStringLiteral("Open"),
+                                      ToQString(state.InitialDir));
+    dialog.ExtensionOf = extensionOf;
     dialog.setObjectName(save ? "SaveDialog1" : "OpenDialog1");
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -74,6 +102,7 @@ bool RunFileDialog(QWidget* owner, TFileDialogState& state, bool save)
     dialog.setNameFilters(filters);
     if (state.FilterIndex >= 1 && state.FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[state.FilterIndex - 1]);
+    dialog.FollowFilter();
     if (!state.FileName.empty())
         dialog.selectFile(ToQString(state.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -197,6 +226,9 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
         return false;
     SaveDialog1.Filter = SystemFilter();
     std::string target;
+    // The name the person chose in the dialog (which asked before overwriting it), or the
+    // system's own file.
+    std::string confirmed = fileName;
     if (!fileName.empty()) {
         SaveDialog1.FilterIndex = ExtensionWithDot(fileName) == kOldExtension ? 3 : 2;
         target = ChangeExtension(fileName, ExtensionOfFilterIndex(SaveDialog1.FilterIndex));
@@ -206,12 +238,19 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
         SaveDialog1.InitialDir = own.empty() ? Preferences.WorkingDir : ExtractDirectory(own);
         SaveDialog1.FilterIndex = 2;
         const auto& execute = ExecuteSaveDialog ? ExecuteSaveDialog : [this](TFileDialogState& state) {
-            return RunFileDialog(this, state, true);
+            return RunFileDialog(this, state, true, ExtensionOfFilterIndex);
         };
         if (!execute(SaveDialog1))
             return false;
+        confirmed = SaveDialog1.FileName;
         target = ChangeExtension(SaveDialog1.FileName, ExtensionOfFilterIndex(SaveDialog1.FilterIndex));
     }
+    // The extension follows the format, so the file written may be another than the one the
+    // person chose or opened: an existing one is replaced only when the person says so.
+    if (target != confirmed && QFileInfo::exists(ToQString(target)) &&
+        !ConfirmYesNo(target.substr(ExtractDirectory(target).size()) + " already exists.\r\nDo you want to replace it?",
+                      1))
+        return false;
 
     bool result = false;
     {

@@ -260,12 +260,13 @@ TEST_F(FileCommands, AFileThatCannotBeWrittenGivesAClearErrorAndLosesNothing)
     ASSERT_EQ(dialogs_.Count(), shown + 2);
     EXPECT_EQ(dialogs_.Last().text, "The file " + dir_.File("notafolder/plant.wqxd") + " could not be written.");
 
-    // A write-protected file is reported and kept.
+    // A write-protected file is reported and kept (after the question whether to replace it).
     std::filesystem::permissions(saved, std::filesystem::perms::owner_read);
     AnswerSaveDialog("plant", 2);
+    dialogs_.QueueResult(mrYes);
     form().ExecuteAction("NewFileExportSystem");
     EXPECT_EQ(dialogs_.Last().text, "File is write protected");
-    EXPECT_EQ(dialogs_.Count(), shown + 3);
+    EXPECT_EQ(dialogs_.Count(), shown + 4);
     EXPECT_EQ(ReadAll(saved), before);
     std::filesystem::permissions(saved, std::filesystem::perms::owner_all);
     EXPECT_EQ(system().GetName(), "Changed");
