@@ -57,6 +57,17 @@ bool ContainsNoCase(std::string text, std::string part)
     return LowerCase(text).find(LowerCase(part)) != std::string::npos;
 }
 
+// The network's default settings have no hardware: a request for them would reach the attached
+// modem (or whichever modem the person names) and carry the template into it.
+bool RefusedAsDefaultSettings(const TMModem& modem)
+{
+    const TMNetwork* network = modem.GetNetwork();
+    if (!network || network->GetPrototype() != &modem)
+        return false;
+    ShowInfoBox(modemtexts::kDefaultSettingsAreNoModem);
+    return true;
+}
+
 }  // namespace
 
 bool ConfirmModemConnection(TMModem* modem)
@@ -70,6 +81,8 @@ bool ConfirmModemConnection(TMModem* modem)
 
 void ReadModemValues(TMNetwork& network, TMModem& modem, const TdWYXValues& list, const std::string& caption)
 {
+    if (RefusedAsDefaultSettings(modem))
+        return;
     if (!ConfirmModemConnection(&modem))
         return;
     uint16_t address = 0;
@@ -99,7 +112,7 @@ TSendSelectedReport SendSelectedValues(TMNetwork& network, TMModem& modem, std::
                                        int accessLevel, const TNoticeFunction& notice)
 {
     TSendSelectedReport report;
-    if (!ConfirmModemConnection(&modem))
+    if (RefusedAsDefaultSettings(modem) || !ConfirmModemConnection(&modem))
         return report;
     uint16_t address = 0;
     if (!AddressOf(network, modem, address))
@@ -181,6 +194,8 @@ TSendSelectedReport SendSelectedValues(TMNetwork& network, TMModem& modem, std::
 std::string SendModemCommand(TMNetwork& network, TMModem& modem, const std::string& commandName,
                              const std::string& argument)
 {
+    if (RefusedAsDefaultSettings(modem))
+        return {};
     if (commandName.empty()) {
         ShowInfoBox(modemtexts::kChooseCommand);
         return {};
@@ -206,6 +221,8 @@ bool IsAddressEcho(const std::string& reply, int address)
 
 void ChangeModemAddress(TMNetwork& network, TMModem& modem, const std::function<void()>& refresh)
 {
+    if (RefusedAsDefaultSettings(modem))
+        return;
     const int old = modem.GetAddress();
     const std::string oldText = IntToStr(old);
     std::string text = oldText;
@@ -261,7 +278,7 @@ void OfferSynchronization(TMModem& modem, const std::function<void()>& refresh)
 
 void ResetModem(TMNetwork& network, TMModem& modem, const std::function<void()>& refresh)
 {
-    if (!network.GetComm())
+    if (!network.GetComm() || RefusedAsDefaultSettings(modem))
         return;
     if (!ConfirmYesNo("Really reset modem " + modem.GetName() + "?"))
         return;
@@ -290,7 +307,7 @@ void ResetModem(TMNetwork& network, TMModem& modem, const std::function<void()>&
 
 void RestoreFactorySettings(TMNetwork& network, TMModem& modem, const std::function<void()>& refresh)
 {
-    if (!network.GetComm())
+    if (!network.GetComm() || RefusedAsDefaultSettings(modem))
         return;
     if (!ConfirmYesNo("Really restore factory settings of modem " + modem.GetName() + "?"))
         return;
@@ -315,6 +332,8 @@ void RestoreFactorySettings(TMNetwork& network, TMModem& modem, const std::funct
 
 void SynchronizeModemNow(TMModem& modem)
 {
+    if (RefusedAsDefaultSettings(modem))
+        return;
     INetworkOperations* operations = GetServices().Operations;
     if (!operations) {
         ShowErrorBox(modemtexts::kNoSynchronization);

@@ -40,6 +40,9 @@ constexpr const char* kMakePermanent =
 constexpr const char* kIllegalAddress = "Illegal address entered";
 constexpr const char* kChooseCommand = "Please choose a command first.";
 constexpr const char* kNoSynchronization = "Synchronization is not available in this program.";
+constexpr const char* kDefaultSettingsAreNoModem =
+    "The default modem settings are a template for new modems, not a modem: nothing is read from or "
+    "sent to a modem for them.";
 }  // namespace modemtexts
 
 // What "Send Selected" did, row by row.
@@ -50,6 +53,9 @@ struct TSendSelectedReport {
     std::vector<std::string> ReadOnlySkipped;   // names of read-only rows, unselected
     std::vector<std::string> AccessSkipped;     // names of rows above the access level
 };
+
+// Every command below that reads from or writes to a modem refuses the network's default modem
+// settings (its prototype) with kDefaultSettingsAreNoModem: the attached modem would answer.
 
 // The connection check of the program's network operations; false for a modem without a
 // network or a network without a comm module.

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,18 @@
 #include "ui_common/QtText.h"
 
 namespace wyx {
+
+namespace {
+
+// A control on a tool bar shows and hides with the bar's action for it, not by itself.
+void SetToolBarControlVisible(QToolBar* bar, QWidget* control, bool visible)
+{
+    for (QAction* action : bar->actions())
+        if (bar->widgetForAction(action) == control)
+            action->setVisible(visible);
+}
+
+}  // namespace
 
 TMModemView::TMModemView(QWidget* owner) : TMObserverFrame(owner)
 {
@@ -184,8 +197,8 @@ void TMModemView::SetSubject(const std::string& objectId)
                            static_cast<QWidget*>(LabelModemName), static_cast<QWidget*>(GroupBoxRoleAndAddress),
                            static_cast<QWidget*>(GroupBoxConnection)})
             w->setVisible(!prototype);
-        ToolButtonSendSelected->setVisible(!prototype);
-        ToolButtonGetSelected->setVisible(!prototype);
+        SetToolBarControlVisible(ToolBar1, ToolButtonSendSelected, !prototype);
+        SetToolBarControlVisible(ToolBar1, ToolButtonGetSelected, !prototype);
         PageControl1->setTabVisible(PageControl1->indexOf(TabSheetChanges), !prototype);
         ButtonImport->setVisible(prototype);
         LabelFrameCaption->setText(prototype ? "Default Modem Settings" : "Settings for");

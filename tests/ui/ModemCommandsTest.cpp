@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
@@ -38,8 +39,10 @@
 #include "model/MNetworkTopology.h"
 #include "model/MProperty.h"
 #include "model/MSystem.h"
+#include "operations/ModemCommands.h"
 #include "protocol/WYXCommModule.h"
 #include "protocol/WYXIdentifiers.h"
+#include "protocol/WYXPacket.h"
 #include "ui/FormAbout.h"
 #include "ui/FormConnect.h"
 #include "ui/FormNotice.h"
@@ -838,4 +841,57 @@ TEST_F(ModemCommandsOnServer, ToDoItemsRunTheModemCommandsOfTheMainWindow)
     const auto it = std::find_if(texts.begin(), texts.end(), [](const QString& t) { return t.endsWith("Add a new modem"); });
     todo->Button(static_cast<int>(it - texts.begin()))->click();
     EXPECT_EQ(network->GetModemCount(), 2);
+}
+
+TEST_F(ModemCommandsOnServer, TheDefaultModemPageNeverTalksToAModem)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    TMModem* prototype = network->GetPrototype();
+    prototype->GetProperty(kIdFrequency)->SetValue("458000000");
+    auto* view = form().findChild<TMModemView*>("MModemView1");
+    ASSERT_NE(view, nullptr);
+    const auto onAdvancedTab = [&](QTreeWidgetItem* node) {
+        Click(node);
+        view->PageControl1->setCurrentWidget(view->TabSheetAdvanced);
+        QApplication::processEvents();
+    };
+
+    // A modem's page has both buttons on the tab that holds them ...
+    onAdvancedTab(Node("Quarry", Node("Modems", Node("North"))));
+    EXPECT_TRUE(view->ToolButtonGetSelected->isVisible());
+    EXPECT_TRUE(view->ToolButtonSendSelected->isVisible());
+    // ... the template's page has neither, while the rest of the tool bar shows.
+    onAdvancedTab(Node("Default modem", Node("Settings", Node("North"))));
+    ASSERT_EQ(view->GetModem(), prototype);
+    EXPECT_TRUE(view->Button2->isVisible());
+    EXPECT_FALSE(view->ToolButtonGetSelected->isVisible());
+    EXPECT_FALSE(view->ToolButtonSendSelected->isVisible());
+    wyx::test::Screenshot(&form(), "wyxpc_default_modem_settings_advanced_tab");
+
+    EXPECT_FALSE(view->ToolButtonGetSelected->isEnabled());
+    EXPECT_FALSE(view->ToolButtonSendSelected->isEnabled());
+
+    // Reached all the same, the page's commands refuse the template: no request goes out,
+    // whatever the person would answer, and the template takes nothing from the attached modem.
+    for (TMPropertyInfo& row : view->List().Rows)
+        row.Selected = row.ID == kIdFrequency && !row.IsCategory;
+    sim_.ClearRequests();
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Send Selected", [view] { view->ToolButtonSendSelectedClick(); }},
+        {"Get Selected", [view] { view->ToolButtonGetSelectedClick(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        dialogs_.Clear();
+        for (int i = 0; i < 4; ++i)
+            dialogs_.QueueResult(mrYes);
+        run();
+        EXPECT_EQ(Texts(), (std::vector<std::string>{modemtexts::kDefaultSettingsAreNoModem}));
+    }
+    for (const sim::TSimRequest& request : sim_.Requests())
+        EXPECT_NE(request.command, kWyxCmdSetVal) << "a SETVAL of " << request.id << " to " << request.dAddr;
+    EXPECT_EQ(sim_.RequestCount(), 0u);
+    EXPECT_EQ(prototype->GetSerial(), "");
+    EXPECT_EQ(prototype->GetProperty(kIdFrequency)->GetValue(), "458000000");
 }
