@@ -129,6 +129,15 @@ int TMModem::GetAddress()
     return static_cast<int>(value);
 }
 
+uint16_t ModemAddressFromText(const std::string& text)
+{
+    const int32_t address = StrToInt(Trim(text));
+    if (address < kFirstModemAddress || address > kLastModemAddress)
+        throw Exception("The modem address " + text + " is out of range. Enter a decimal number from " +
+                        std::to_string(kFirstModemAddress) + " to " + std::to_string(kLastModemAddress) + ".");
+    return static_cast<uint16_t>(address);
+}
+
 void TMModem::SetAddress(uint16_t address)
 {
     TMProperty* property = GetProperty(kIdModemAddress);

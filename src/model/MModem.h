@@ -34,6 +34,15 @@ enum TdModemRole : int32_t {
 // "Substation", "Master Station", "Repeater", "Mobile"; "Substation" for any other number.
 std::string ModemRoleText(int32_t role);
 
+// The addresses a person may give a modem: 0 reaches the attached modem, 0xFFFE and 0xFFFF are
+// broadcasts.
+constexpr uint16_t kFirstModemAddress = 1;
+constexpr uint16_t kLastModemAddress = 0xFFFD;
+// A modem address the person typed in decimal. A text that is no integer raises EConvertError;
+// one outside kFirstModemAddress..kLastModemAddress raises Exception with a message that names
+// the range. Nothing is cut to 16 bits.
+uint16_t ModemAddressFromText(const std::string& text);
+
 class TMModem : public TMSubject {
 public:
     static constexpr const char* kUnknownIdReceivedText =

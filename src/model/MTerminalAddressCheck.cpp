@@ -109,12 +109,18 @@ bool TakeTerminalAddressRules(const TMNetwork* network, TTerminalAddressRules& r
 {
     if (!network || !network->GetMaster() || !network->GetFilterSet())
         return false;
-    const TWYXFilterSet& set = *network->GetFilterSet();
+    rules = TerminalAddressRulesOf(*network->GetFilterSet());
+    return true;
+}
+
+TTerminalAddressRules TerminalAddressRulesOf(const TWYXFilterSet& set)
+{
+    TTerminalAddressRules rules;
     rules.Entry = set.Entry;
     rules.Format = set.Format;
     const int length = set.GetAddressLength();
     rules.Length = length <= 0 || length > 4 ? 4 : static_cast<uint32_t>(length);
-    return true;
+    return rules;
 }
 
 uint32_t LargestTerminalAddress(uint32_t length)

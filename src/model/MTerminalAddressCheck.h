@@ -26,6 +26,8 @@ enum class TTerminalAddressCheck { Empty, Illegal, InUse, Legal };
 // The rules of the network's protocol; false (rules unchanged) without a network, a master or
 // a protocol. A length of 0 or above 4 counts as 4.
 bool TakeTerminalAddressRules(const TMNetwork* network, TTerminalAddressRules& rules);
+// The rules of a protocol itself.
+TTerminalAddressRules TerminalAddressRulesOf(const TWYXFilterSet& set);
 
 // The largest address of the length: every bit of its bytes set.
 uint32_t LargestTerminalAddress(uint32_t length);

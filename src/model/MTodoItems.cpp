@@ -10,7 +10,9 @@
 #include "model/MServices.h"
 #include "model/MSubjectLookup.h"
 #include "model/MSystem.h"
+#include "model/MTerminalAddressCheck.h"
 #include "platform/Convert.h"
+#include "platform/Exception.h"
 
 namespace wyx {
 
@@ -89,18 +91,48 @@ void TMTodoFixAddress::Execute()
                     " is already in use in another modem. Please use another one");
         if (!InputText("Enter terminal address", NewValue))
             return;
-        const int index = modem->IndexOfTerminal(static_cast<uint32_t>(StrToInt(Address)));
-        const auto entered = static_cast<uint32_t>(StrToInt(NewValue));
-        if (index >= 0)
-            modem->SetTerminal(index, entered);
-        else
-            modem->AddTerminal(entered);
+        // The box waited: the modem is looked up again.
+        if ((modem = FindTargetModem(TargetId)))
+            FixTerminal(*modem);
         return;
     }
     ShowInfoBox("The address " + Address + " used by modem " + modem->GetName() +
                 " is already in use in another modem. Please use another one");
-    if (InputText("Enter address", NewValue))
-        modem->SetAddress(static_cast<uint16_t>(StrToInt(NewValue)));
+    if (!InputText("Enter address", NewValue))
+        return;
+    uint16_t address = 0;
+    try {
+        address = ModemAddressFromText(NewValue);
+    } catch (const Exception& e) {
+        ShowErrorBox(e.what());
+        return;
+    }
+    if ((modem = FindTargetModem(TargetId)))
+        modem->SetAddress(address);
+}
+
+void TMTodoFixAddress::FixTerminal(TMModem& modem)
+{
+    // The check wrote the duplicate in the notation the network's protocol enters addresses in;
+    // the person answers in it too.
+    const TMNetwork* network = modem.GetNetwork();
+    const TWYXFilterSet* set = network ? network->GetFilterSet() : nullptr;
+    const TTerminalAddressRules rules = set ? TerminalAddressRulesOf(*set) : TTerminalAddressRules{};
+    uint32_t entered = 0;
+    if (!TerminalAddressFromText(Trim(NewValue), rules, entered)) {
+        const std::string entry = set ? LowerCase(set->GetEntryText()) : "decimal";
+        ShowErrorBox("The terminal address " + NewValue + " does not fit the network's protocol: it takes " + entry +
+                     " addresses of " + std::to_string(rules.Length) + " bytes.");
+        return;
+    }
+    for (int i = 0; i < modem.GetTerminalCount(); ++i) {
+        const uint32_t held = modem.GetTerminal(i);
+        if ((set ? set->AddressToText(held, set->Entry) : std::to_string(held)) == Address) {
+            modem.SetTerminal(i, entered);
+            return;
+        }
+    }
+    modem.AddTerminal(entered);
 }
 
 std::string TMTodoLink::GetText() { return TextWithModemName(TargetId, "Add link to ", "Add link"); }

@@ -7,6 +7,8 @@
 
 namespace wyx {
 
+class TMModem;
+
 // The network has no modem yet.
 class TMTodoAddModem : public TMTodoItem {
 public:
@@ -51,6 +53,11 @@ public:
     std::string Address;
     // The address the input box offers, then the one entered.
     std::string NewValue;
+
+private:
+    // Replaces the duplicate terminal address of the modem by the entered one (or adds it when
+    // the modem no longer holds the duplicate); an entry the protocol cannot take is refused.
+    void FixTerminal(TMModem& modem);
 };
 
 // A modem without any link.

@@ -11,7 +11,6 @@
 #include "model/MProgress.h"
 #include "model/MServices.h"
 #include "operations/WYXOperations.h"
-#include "platform/Convert.h"
 #include "platform/Exception.h"
 
 namespace wyx {
@@ -62,11 +61,7 @@ uint16_t AskRemoteAddress(TMModem& modem)
     std::string text = std::to_string(static_cast<uint16_t>(modem.GetAddress()));
     if (!InputText("Please enter modem address in DECIMAL format\nNOTE route to modem must be valid.", text))
         throw Exception(kCancelled);
-    const int32_t address = StrToInt(text);
-    if (address < kFirstRemoteAddress || address > kLastRemoteAddress)
-        throw Exception("The modem address " + text + " is out of range. Enter a decimal number from " +
-                        std::to_string(kFirstRemoteAddress) + " to " + std::to_string(kLastRemoteAddress) + ".");
-    return static_cast<uint16_t>(address);
+    return ModemAddressFromText(text);
 }
 
 uint16_t AssociateUnknownWhileAttachedIsKnown(TMNetwork& network, TMModem& modem, const std::string& name)

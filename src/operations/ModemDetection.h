@@ -10,10 +10,6 @@ namespace wyx {
 class TMModem;
 class TMNetwork;
 
-// The first modem address the person may enter for an operation over the air, and the last.
-constexpr uint16_t kFirstRemoteAddress = 1;
-constexpr uint16_t kLastRemoteAddress = 0xFFFD;
-
 // The object ID of the network's modem that is attached to its port. An empty serial is read
 // from the attached modem; a serial that no modem has goes to the "Unknown Modem Found"
 // dialog, which binds it to a picked modem or adds a new one. Every failure and cancel is shown

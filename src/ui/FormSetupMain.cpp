@@ -338,7 +338,10 @@ void TSetupMainForm::ShowModemViewFirstPage()
     ui->MModemView1->PageControl1->setCurrentIndex(0);
 }
 
-void TSetupMainForm::SelectModemInDesignView(const std::string&) {}
+void TSetupMainForm::SelectModemInDesignView(const std::string& modemId)
+{
+    ui->MGraphicalNetworkView1->SelectModem(modemId);
+}
 
 // ---- active objects ----
 

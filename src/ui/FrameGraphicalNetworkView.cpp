@@ -471,6 +471,12 @@ std::string TMGraphicalNetworkView::GetSelection()
     return link ? link->ObjectId : std::string();
 }
 
+void TMGraphicalNetworkView::SelectModem(const std::string& modemId)
+{
+    if (DrawPanel1)
+        DrawPanel1->SetActiveIcon(modemId);
+}
+
 void TMGraphicalNetworkView::AddLink()
 {
     if (DrawPanel1 && DrawPanel1->bIconActive())

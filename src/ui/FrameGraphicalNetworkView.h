@@ -38,6 +38,8 @@ public:
     std::string GetSelection() override;
     // Free-line mode from the selected icon.
     void AddLink() override;
+    // Makes the modem's icon the selected one; nothing when the panel shows no such icon.
+    void SelectModem(const std::string& modemId);
     TMObserverFrame* CreateNew(QWidget* owner) override { return new TMGraphicalNetworkView(owner); }
     void SetNetwork(TMNetwork* network) override;
 

@@ -145,9 +145,10 @@ TEST_F(TodoItemsTest, FixingADuplicateTerminalAddress)
     item.Execute();
     EXPECT_EQ(modem->GetTerminalsText(0), "8,9");
 
-    dialogs.QueueInput("x");
-    EXPECT_THROW(item.Execute(), EConvertError);
+    dialogs.QueueInput("x");  // refused with a message, nothing changes
+    item.Execute();
     EXPECT_EQ(modem->GetTerminalsText(0), "8,9");
+    EXPECT_EQ(dialogs.Last().type, TMsgDlgType::mtError);
 }
 
 TEST_F(TodoItemsTest, FixingADuplicateModemAddress)
