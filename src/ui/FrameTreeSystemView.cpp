@@ -348,6 +348,16 @@ void TMTreeSystemView::TreeView1Change(QTreeWidgetItem* node)
     DebugLog("TreeView1Change() stopped");
 }
 
+void TMTreeSystemView::SelectNode(QTreeWidgetItem* node)
+{
+    // The tree reports no change for the node that is current already (for instance the one it
+    // moved to when a rebuild deleted the selected group), yet its page is to be shown.
+    if (TreeView1->currentItem() == node)
+        TreeView1Change(node);
+    else
+        TreeView1->setCurrentItem(node);
+}
+
 void TMTreeSystemView::Select(const std::string& subjectName, const std::string& viewName)
 {
     if (subjectName.empty()) {
@@ -357,7 +367,7 @@ void TMTreeSystemView::Select(const std::string& subjectName, const std::string&
             TMTreeNodeData* data = NodeData(node);
             if (!data || data->SubjectName != subjectName || (!viewName.empty() && data->ViewName != viewName))
                 continue;
-            TreeView1->setCurrentItem(node);
+            SelectNode(node);
             node->setExpanded(true);
             TMObserverFrame* active = GetActiveView();
             if (!active)

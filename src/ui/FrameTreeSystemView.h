@@ -83,6 +83,8 @@ protected:
 
 private:
     void TreeView1Change(QTreeWidgetItem* node);
+    // Makes the node current and shows its page, also when it is current already.
+    void SelectNode(QTreeWidgetItem* node);
     TMTreeNodeData* NewNodeData(const std::string& viewName, const std::string& kind,
                                 const std::string& subjectName, int32_t count = 0);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& caption,

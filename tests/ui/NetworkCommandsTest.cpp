@@ -7,11 +7,13 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <filesystem>
 #include <set>
 
 #include "../filter/TestSupport.h"
+#include "Screenshots.h"
 #include "UiTestSupport.h"
 #include "devices/MDeviceModel.h"
 #include "foundation/ScriptedDialogs.h"
@@ -23,6 +25,7 @@
 #include "model/MSystem.h"
 #include "ui/FormRadioButtons.h"
 #include "ui/FormSetupMain.h"
+#include "ui/FrameToDoView.h"
 #include "ui/FrameTreeSystemView.h"
 #include "ui/SetupProgram.h"
 #include "ui_common/CommandTable.h"
@@ -122,6 +125,35 @@ TEST_F(NetworkCommands, ANewNetworkIsZorvaNetAndSelectedAtOnce)
     EXPECT_EQ(dialogs_.Last().text, question);
     EXPECT_EQ(system().GetNetworkCount(), 0u);
     EXPECT_EQ(form().GetActiveNetworkId(), "");
+}
+
+TEST_F(NetworkCommands, AfterDeletingOneOfTwoNetworksTheRemainingNetworksPageIsShown)
+{
+    auto* info = form().findChild<TMObserverFrame*>("MInfoNetworkView1");
+    ASSERT_NE(info, nullptr);
+    for (int deleted : {1, 0}) {
+        SCOPED_TRACE("deleting network " + std::to_string(deleted));
+        TMNetwork* networks[] = {BuildNetwork("North"), BuildNetwork("South")};
+        TMNetwork* kept = networks[1 - deleted];
+        form().SelectInTree(networks[deleted]->ObjectId, {});
+        dialogs_.QueueResult(mrOk);
+        form().ExecuteAction("FileDeleteNetwork");
+        ASSERT_EQ(system().GetNetworkCount(), 1u);
+        QApplication::processEvents();
+        EXPECT_EQ(form().GetActiveNetworkId(), kept->ObjectId);
+        EXPECT_NE(form().PageControl()->currentIndex(), 0) << "the welcome page";
+        EXPECT_TRUE(info->isVisible());
+        EXPECT_EQ(info->SubjectId, kept->ObjectId);
+        if (deleted == 1) {
+            // The to-do list of the remaining network, laid out, in the picture.
+            TMToDoView* todo = form().ToDoView();
+            wyx::test::WaitUntil([todo] {
+                return todo->ButtonCount() > 0 && todo->Button(0)->height() >= todo->Button(0)->sizeHint().height();
+            });
+            wyx::test::Screenshot(&form(), "wyxpc_after_deleting_one_of_two_networks");
+        }
+        system().DeleteNetwork(kept->ObjectId);
+    }
 }
 
 TEST_F(NetworkCommands, NamesAndNetworkIdsAreCheckedBeforeTheyAreTaken)
