@@ -225,7 +225,9 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
                               "Click Yes to save using the old WQX format anyway, or No to abort."))
                 return false;
             TXMLFile file;
-            system->SaveToWQX(file);
+            system->WriteWQX(file);
+            if (!OlderSystemFiles::ConfirmUncarriedValues(file))
+                return false;
             content = file.SaveToText();
         } else {
             MXMLThread worker(system, &progress);
@@ -244,6 +246,8 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
             progress.SetPosition(1, "Compressing and saving file...");
             XMLUtility::writeProtectedFile(target, content);
             system->SetFileName(target);
+            if (SaveDialog1.FilterIndex == 3)
+                system->MarkWQXSaved();
             system->ResetModified();
             result = true;
         } else {
