@@ -123,6 +123,20 @@ void TSetupMainForm::LoadOtherSystemFile(const std::string& fileName)
     throw Exception("Unknown file type: " + GetExtensionWithoutDot(fileName));
 }
 
+namespace {
+
+// What the reader of the file refused, told once the system is shown.
+void ShowLoadWarnings(const TMSystem& system)
+{
+    std::string text;
+    for (const std::string& warning : system.GetMonitoringSettings()->GetLoadWarnings())
+        text += (text.empty() ? "" : "\r\n") + warning;
+    if (!text.empty())
+        ShowWarningBox(text);
+}
+
+}  // namespace
+
 void TSetupMainForm::LoadSystemFile(const std::string& fileName)
 {
     TMSystem* current = GetCurrentSystem();
@@ -137,6 +151,9 @@ void TSetupMainForm::LoadSystemFile(const std::string& fileName)
         current = GetCurrentSystem();
         if (current->GetNetworkCount() > 0)
             ui->MTreeSystemView1->Select(current->GetNetwork(0)->ObjectId, {});
+        // A system just read has its to-do lists built as after any change.
+        current->RequestNetworkCheck();
+        ShowLoadWarnings(*current);
     } catch (const Exception&) {
         TMSystem* system = GetCurrentSystem();
         system->SetNotifyEnabled(true);

@@ -439,9 +439,11 @@ void TMGraphicalNetworkView::FillRoutingTables(TMNetwork* network)
         return;
     std::string caption = " Routing Tables of " + master->GetName();
     ListBoxRoutingTables->clear();
+    // Showing the table creates no property: a missing route count counts as 0.
     double counted = 0;
     try {
-        counted = master->GetProperty(kIdRouteCount)->Parameter.GetNumericValue();
+        if (master->Properties.Contains(kIdRouteCount))
+            counted = master->GetProperty(kIdRouteCount)->Parameter.GetNumericValue();
     } catch (const std::exception&) {
         counted = 0;
     }
@@ -449,11 +451,10 @@ void TMGraphicalNetworkView::FillRoutingTables(TMNetwork* network)
     const int count = std::isfinite(counted) ? static_cast<int>(std::clamp(counted, 0.0, 2048.0)) : 0;
     bool changed = false;
     for (int i = 0; i < count; ++i) {
-        TMProperty* route = master->GetProperty(static_cast<WyxId>(kIdRouteTableFirst + i));
-        if (!route)
-            continue;
-        ListBoxRoutingTables->addItem(ToQString(FormatRoute(route->GetValue())));
-        changed = changed || route->IsSaveNeeded();
+        const auto id = static_cast<WyxId>(kIdRouteTableFirst + i);
+        TMProperty* route = master->Properties.Contains(id) ? master->GetProperty(id) : nullptr;
+        ListBoxRoutingTables->addItem(ToQString(FormatRoute(route ? route->GetValue() : std::string())));
+        changed = changed || (route && route->IsSaveNeeded());
     }
     if (changed)
         caption += " [changed]";
