@@ -580,8 +580,11 @@ void TMGraphicalNetworkView::DrawPanel1MouseUp(int x, int y)
             prototype->SetY(y + DrawPanel1->VScrollPos());
             prototype->SetNotifyEnabled(notify);
         }
+        // Only a picture on the panel has a size to keep: without one (its file may be missing
+        // on this machine) the stored size stays for the next time it is found.
         const TSize size = DrawPanel1->GetBgSize();
-        if (size.cx != network->BackgroundWidth || size.cy != network->BackgroundHeight) {
+        const bool shown = DrawPanel1->Settings().UseBackgroundImage;
+        if (shown && (size.cx != network->BackgroundWidth || size.cy != network->BackgroundHeight)) {
             network->BackgroundWidth = size.cx;
             network->BackgroundHeight = size.cy;
             network->SetModified(true);
@@ -634,6 +637,10 @@ void TMGraphicalNetworkView::SetImage()
         std::error_code ec;
         const fs::path full = fs::absolute(file, ec);
         network->BackgroundFilename = ec ? file : full.string();
+        // The box is checked for the new picture: the network and the panel keep that rule too.
+        network->BackgroundAspectRatio = true;
+        DrawPanel1->bKeepBgAspectRatio = true;
+        network->SetModified(true);
     }
     AspectRatioCheck->setChecked(true);
     ViewUpdate();
