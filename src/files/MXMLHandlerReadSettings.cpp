@@ -4,7 +4,6 @@
 #include "files/MXMLHandler.h"
 #include "files/SystemFileFormat.h"
 #include "files/XMLUtility.h"
-#include "foundation/DebugLog.h"
 #include "model/MAction.h"
 #include "model/MMonitoringSettings.h"
 #include "protocol/WYXIdentifiers.h"
@@ -48,7 +47,7 @@ std::unique_ptr<TMMonitoringSettings> MXMLHandler::parseMonitoringSettings(const
     if (TMMonitoringSettings::IsSafeLogFolder(folder))
         s->SetLogDir(folder);
     else
-        DebugLog("The log folder \"" + folder + "\" of the system file was ignored");
+        s->NoteRefusedLogFolder(folder);
     const std::pair<const char*, std::string*> prefixes[] = {
         {N::actionPrefix, &s->ActionPrefix},
         {N::alarmPrefix, &s->AlarmPrefix},
@@ -60,7 +59,7 @@ std::unique_ptr<TMMonitoringSettings> MXMLHandler::parseMonitoringSettings(const
         if (TMMonitoringSettings::IsSafeLogPrefix(prefix))
             *field = prefix;
         else
-            DebugLog("The log file prefix \"" + prefix + "\" of the system file was ignored");
+            s->NoteRefusedLogPrefix(prefix);
     }
 
     ForEachItem(getSubnode(node, N::polledIds), N::polledId, [&](const pugi::xml_node& item) {

@@ -255,12 +255,12 @@ void LoadV10File(TMSystem& system, const std::string& fileName)
 
 bool SaveNetworkFile(TMNetwork& network, const std::string& fileName, bool plain)
 {
+    TXMLFile file;
+    network.WriteWQX(file.AddNode(kNetworkNode));
+    if (!ConfirmUncarriedValues(file))
+        return false;
     network.SetFileName(fileName);
     TMProgress progress(1, "Saving " + network.GetNetID());
-    TXMLFile file;
-    const bool modified = network.IsModified();
-    network.SaveToWQX(file.AddNode(kNetworkNode));
-    network.SetModified(modified);
     const bool written = WriteSingleObjectFile(file, fileName, plain, progress);
     progress.Step();
     return written;
@@ -269,10 +269,10 @@ bool SaveNetworkFile(TMNetwork& network, const std::string& fileName, bool plain
 bool SaveModemFile(TMModem& modem, const std::string& fileName, bool plain)
 {
     TXMLFile file;
+    modem.WriteWQX(file.AddNode(kModemNode));
+    if (!ConfirmUncarriedValues(file))
+        return false;
     TMProgress progress(1, "Saving...");
-    const bool modified = modem.IsModified();
-    modem.SaveToWQX(file.AddNode(kModemNode));
-    modem.SetModified(modified);
     const bool written = WriteSingleObjectFile(file, fileName, plain, progress);
     progress.Step();
     return written;

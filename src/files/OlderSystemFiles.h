@@ -4,12 +4,14 @@
 // network or one modem saved in a file of its own.
 
 #include <string>
+#include <vector>
 
 namespace wyx {
 
 class TMModem;
 class TMNetwork;
 class TMSystem;
+class TXMLAttribute;
 class TXMLFile;
 
 namespace OlderSystemFiles {
@@ -36,11 +38,26 @@ void ImportNodes(TMSystem& system, TXMLFile& file, const std::string& fileName);
 std::string PrepareSystemText(std::string text);
 
 // Writes the network (or the modem) as an older XML file with that one node: in the container
-// uncompressed, or as plain text. The object's modified state is kept: the system's own file
-// is not saved by this. Raises when the container cannot be written; false when the plain
-// file could not be written (the person has been told).
+// uncompressed, or as plain text. The object's saved state is kept: the system's own file is
+// not saved by this. Values the file cannot hold are asked about first (ConfirmUncarriedValues).
+// Raises when the container cannot be written; false when nothing was written: the person
+// declined, or the plain file could not be written (the person has been told).
 bool SaveNetworkFile(TMNetwork& network, const std::string& fileName, bool plain);
 bool SaveModemFile(TMModem& modem, const std::string& fileName, bool plain);
+
+// A value of an older XML tree that its text form cannot hold: it holds "<", ">", a line break
+// or a NUL, and would read back as another tree. Name says where: the object and the field
+// ("network \"North\", modem \"Hilltop\": Name").
+struct TUncarriedValue {
+    TXMLAttribute* Attribute;
+    std::string Name;
+};
+// Every such value of the tree, in document order.
+std::vector<TUncarriedValue> FindUncarriedValues(TXMLFile& file);
+// True at once when the tree holds none. Otherwise the person is asked, with every value named:
+// Yes empties them (the rest of the file then reads back as written) and gives true; No gives
+// false, and the caller writes nothing.
+bool ConfirmUncarriedValues(TXMLFile& file);
 
 }  // namespace OlderSystemFiles
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "files/SystemFileFormat.h"
+#include "files/XmlTextWriter.h"
 #include "foundation/Compressor.h"
 #include "foundation/DateStamp.h"
 #include "foundation/HexEscape.h"
@@ -133,7 +134,7 @@ pugi::xml_node getSubnode(const pugi::xml_node& parent, const char* name)
 
 std::string getSubnodeText(const pugi::xml_node& parent, const char* name)
 {
-    return parent.child(name).text().get();
+    return XmlText::DecodeValue(parent.child(name).text().get());
 }
 
 bool textToBool(std::string_view text) { return SameText(text, SystemFileFormat::kTrue); }
@@ -219,8 +220,10 @@ std::string formatContentTime(TDateTime time)
 pugi::xml_node addTextNode(pugi::xml_node parent, const char* name, std::string_view text)
 {
     pugi::xml_node child = parent.append_child(name);
-    if (!text.empty())
-        child.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    if (!text.empty()) {
+        const std::string value = XmlText::EncodeValue(text);
+        child.append_child(pugi::node_pcdata).set_value(value.data(), value.size());
+    }
     return child;
 }
 

@@ -72,7 +72,8 @@ void parseDocument(pugi::xml_document& document, std::string_view text);
 // The first child element of that name; raises "XMLUtility::getSubnode() - Missing node " +
 // name when there is none.
 pugi::xml_node getSubnode(const pugi::xml_node& parent, const char* name);
-// The text of the first child element of that name; empty when there is none.
+// The value of the first child element of that name (XmlText::DecodeValue of its text); empty
+// when there is none.
 std::string getSubnodeText(const pugi::xml_node& parent, const char* name);
 
 // True when the text equals "true" in any letter case.
@@ -99,7 +100,8 @@ int32_t strictSigned(const std::string& text);
 // "yyyy-mm-dd hh:mm:ss", the form of ContentModTime.
 std::string formatContentTime(TDateTime time);
 
-// Appends a child element holding text (the document writer's scalar).
+// Appends a child element holding the value (the document writer's scalar), encoded as
+// XmlText::EncodeValue says.
 pugi::xml_node addTextNode(pugi::xml_node parent, const char* name, std::string_view text);
 
 }  // namespace XMLUtility

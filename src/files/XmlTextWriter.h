@@ -12,9 +12,18 @@ namespace wyx::XmlText {
 inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kDeclaration = "<?xml version=\"1.0\"?>";
 
-// "&", "<" and ">" become entities, every one of them (a value holding "&amp;" is written as
-// "&amp;amp;" and so reads back as it was); control characters other than tab, CR and LF
-// become character references. Everything else, line breaks included, is kept verbatim.
+// Control characters other than tab, CR and LF have no place in an XML 1.0 document, not even
+// as character references. In a value each of them is written as the private-use character
+// U+E000 + its code (UTF-8 EE 80 80+code), and a byte 0xEE that would begin such a sequence by
+// itself as U+E0EE (EE 83 AE), so that no value reads back changed. DecodeValue reverses that;
+// everything else stays as it is, control characters written as character references by earlier
+// versions (and resolved by the parser) included.
+std::string EncodeValue(std::string_view text);
+std::string DecodeValue(std::string_view text);
+
+// EncodeValue, and "&", "<" and ">" become entities, every one of them (a value holding "&amp;"
+// is written as "&amp;amp;" and so reads back as it was). Everything else, line breaks included,
+// is kept verbatim.
 void AppendEscaped(std::string& out, std::string_view text);
 
 // One scalar element on its own line at level: indentation, "<name>", the escaped value,

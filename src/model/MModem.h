@@ -145,8 +145,13 @@ public:
 
     // ---- older file forms ----
     // Writes the modem's element of the older XML file: its attributes, then the children
-    // "Terminals" and "Properties". Without a node only the modified mark is cleared.
+    // "Terminals" and "Properties"; then MarkWQXSaved. Without a node only the modified mark is
+    // cleared.
     void SaveToWQX(TQVXMLNode* node);
+    // The element alone: nothing of the modem's saved state changes.
+    void WriteWQX(TQVXMLNode* node);
+    // The modem as written: not modified, every property saved, the connection's snapshot taken.
+    void MarkWQXSaved();
     // Reads such an element quietly (no notification); a missing attribute keeps the current
     // value. A terminal address that is no unsigned 32-bit integer raises EConvertError and ends
     // the reading with the terminal addresses as they were.

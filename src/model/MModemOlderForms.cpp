@@ -49,6 +49,23 @@ bool ReadFlag(const TQVXMLNode& node, const char* name)
 
 void TMModem::SaveToWQX(TQVXMLNode* node)
 {
+    if (!node) {
+        Modified = false;
+        return;
+    }
+    WriteWQX(node);
+    MarkWQXSaved();
+}
+
+void TMModem::MarkWQXSaved()
+{
+    Properties.ClearSaveNeeded();
+    Connection.MarkSaved();
+    Modified = false;
+}
+
+void TMModem::WriteWQX(TQVXMLNode* node)
+{
     if (node) {
         node->AddAttribute("ID", ObjectId);
         node->AddAttribute("Name", GetName());
@@ -65,13 +82,12 @@ void TMModem::SaveToWQX(TQVXMLNode* node)
         node->AddAttribute("SettingsUnchanged", FlagText(SettingsUnchanged));
         node->AddAttribute("BroadcastTerminalAddress", std::to_string(BroadcastTerminalAddress));
         node->AddAttribute("BroadcastRoute", FlagText(BroadcastRoute));
-        node->AddAttribute("Connection", Connection.Save());
+        node->AddAttribute("Connection", Connection.ToText());
         TQVXMLNode* terminals = node->AddChild("Terminals");
         for (uint32_t terminal : Terminals)
             terminals->AddAttribute("Terminal", std::to_string(terminal));
-        Properties.SaveToWQX(node->AddChild("Properties"));
+        Properties.WriteWQX(node->AddChild("Properties"));
     }
-    Modified = false;
 }
 
 void TMModem::LoadFromWQX(TQVXMLNode* node)

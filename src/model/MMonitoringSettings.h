@@ -71,8 +71,11 @@ public:
     // GetLoadWarnings says why. A WYX ID in group.number form whose parts are no integers throws
     // EConvertError; what was read up to then stays and the snapshot is not taken.
     void LoadFromXML(TQVXMLNode* node);
-    // The refusals of the last LoadFromXML, one message each.
+    // The refusals of the last load (LoadFromXML or a system file reader), one message each.
     const std::vector<std::string>& GetLoadWarnings() const { return LoadWarnings; }
+    // A reader refused the log folder, or a log file prefix, that the file gave.
+    void NoteRefusedLogFolder(const std::string& folder);
+    void NoteRefusedLogPrefix(const std::string& prefix);
 
     // Each setter changes only a different value and notifies nothing.
     void SetAdvanced(bool value);

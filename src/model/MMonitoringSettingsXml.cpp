@@ -136,8 +136,7 @@ void TMMonitoringSettings::ReadAttributes(const TQVXMLNode& node)
 
     const std::string folder = read("LogDir", LogDir);
     if (!IsSafeLogFolder(folder))
-        LoadWarnings.push_back("The log folder \"" + folder +
-                               "\" of the monitoring settings was ignored: it must not contain \"..\".");
+        NoteRefusedLogFolder(folder);
     else
         SetLogDir(folder);
 
@@ -157,10 +156,21 @@ void TMMonitoringSettings::ReadAttributes(const TQVXMLNode& node)
         if (IsSafeLogPrefix(prefix))
             *field = prefix;
         else
-            LoadWarnings.push_back("The log file prefix \"" + prefix +
-                                   "\" of the monitoring settings was ignored: a prefix must not "
-                                   "name a folder (\"/\", \"\\\" or \"..\").");
+            NoteRefusedLogPrefix(prefix);
     }
+}
+
+void TMMonitoringSettings::NoteRefusedLogFolder(const std::string& folder)
+{
+    LoadWarnings.push_back("The log folder \"" + folder +
+                           "\" of the monitoring settings was ignored: it must not contain \"..\".");
+}
+
+void TMMonitoringSettings::NoteRefusedLogPrefix(const std::string& prefix)
+{
+    LoadWarnings.push_back("The log file prefix \"" + prefix +
+                           "\" of the monitoring settings was ignored: a prefix must not "
+                           "name a folder (\"/\", \"\\\" or \"..\").");
 }
 
 void TMMonitoringSettings::ReadLists(TQVXMLNode& node)

@@ -4,6 +4,8 @@
 #include "model/MNetwork.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 #include "foundation/Dialogs.h"
@@ -207,7 +209,13 @@ int TMNetwork::GetModemTimeout(const std::string& modemId)
             return timeout;
         ++hops;
     }
-    return hops > 0 ? timeout * hops : timeout;
+    if (hops == 0)
+        return timeout;
+    // A time-out read from a file may be as large as the type allows: the product is held at
+    // the type's limits.
+    const int64_t product = static_cast<int64_t>(timeout) * hops;
+    return static_cast<int>(std::clamp<int64_t>(product, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 // ---- master, prototype, filter set ----

@@ -215,8 +215,14 @@ public:
 
     // ---- older file forms ----
     // Writes the network's element of the older XML file: its attributes, then one child
-    // "Prototype", one "Modem" per modem and one "Link" per link. A null node changes nothing.
+    // "Prototype", one "Modem" per modem and one "Link" per link; then MarkWQXSaved. A null node
+    // changes nothing.
     void SaveToWQX(TQVXMLNode* node);
+    // The element alone: nothing of the network's saved state (nor its modems') changes.
+    void WriteWQX(TQVXMLNode* node);
+    // The network as written: not modified, its connection's snapshot taken, its prototype and
+    // modems marked as written (TMModem::MarkWQXSaved).
+    void MarkWQXSaved();
     // Reads such an element into a network that was just created, keeping the object IDs of
     // the network, its modems and links; the progress steps once per modem. A null node changes
     // nothing.

@@ -37,6 +37,23 @@ void TMNetwork::SaveToWQX(TQVXMLNode* node)
 {
     if (!node)
         return;
+    WriteWQX(node);
+    MarkWQXSaved();
+}
+
+void TMNetwork::MarkWQXSaved()
+{
+    Comm->MarkSaved();
+    Prototype->MarkWQXSaved();
+    for (auto& modem : Modems)
+        modem->MarkWQXSaved();
+    SetModified(false);
+}
+
+void TMNetwork::WriteWQX(TQVXMLNode* node)
+{
+    if (!node)
+        return;
     node->AddAttribute("ID", ObjectId);
     node->AddAttribute("NetID", GetNetID());
     node->AddAttribute("Name", Name);
@@ -53,14 +70,13 @@ void TMNetwork::SaveToWQX(TQVXMLNode* node)
     node->AddAttribute("MasterPort", Comm->GetDescription());
     if (TMModem* master = GetMaster())
         node->AddAttribute("Master", master->ObjectId);
-    node->AddAttribute("Type", Comm->Save());
+    node->AddAttribute("Type", Comm->ToText());
 
-    Prototype->SaveToWQX(node->AddChild("Prototype"));
+    Prototype->WriteWQX(node->AddChild("Prototype"));
     for (auto& modem : Modems)
-        modem->SaveToWQX(node->AddChild("Modem"));
+        modem->WriteWQX(node->AddChild("Modem"));
     for (auto& link : Links)
         link->SaveToWQX(node->AddChild("Link"));
-    SetModified(false);
 }
 
 void TMNetwork::LoadFromWQX(TQVXMLNode* node)

@@ -101,11 +101,14 @@ bool TMNetworkTopology::IsSettingApplicable(TMProperty* property, TMModem* modem
         return false;
     if (!info.writable)
         return false;
-    const double routeCount = modem->GetProperty(kIdRouteCount)->Parameter.GetNumericValue();
     if (id >= kIdRouteTableFirst && id <= kIdRouteTableLast) {
         const TMNetwork* network = modem->GetNetwork();
         if (!network || network->GetMaster() != modem)
             return false;
+        // Asking creates no route count: a modem without one has no route entries.
+        const double routeCount = modem->Properties.Contains(kIdRouteCount)
+                                      ? modem->GetProperty(kIdRouteCount)->Parameter.GetNumericValue()
+                                      : 0;
         if (id - kIdRouteTableFirst >= static_cast<int>(routeCount))
             return false;
     }

@@ -184,6 +184,14 @@ void TMProperty::SaveToWQX(TQVXMLNode* node)
 {
     if (!node)
         return;
+    WriteWQX(node);
+    SetSaveNeeded(false);
+}
+
+void TMProperty::WriteWQX(TQVXMLNode* node)
+{
+    if (!node)
+        return;
     node->AddAttribute("ID", ObjectId);
     node->AddAttribute("WYXID", Parameter.GetIDText());
     node->AddAttribute("Value", GetValue());
@@ -192,7 +200,6 @@ void TMProperty::SaveToWQX(TQVXMLNode* node)
     node->AddAttribute("LastSeen", FormatDateTimeStamp(LastSeen));
     node->AddAttribute("UndoValue", UndoValue);
     node->AddAttribute("ReceivedCount", IntText(ReceivedCount));
-    SetSaveNeeded(false);
 }
 
 void TMProperty::LoadFromWQX(TQVXMLNode* node)

@@ -76,6 +76,8 @@ public:
 
     // The older XML element: attributes written in a fixed order; writing clears SaveNeeded.
     void SaveToWQX(TQVXMLNode* node);
+    // The same attributes without clearing SaveNeeded.
+    void WriteWQX(TQVXMLNode* node);
     // Missing attributes keep the current state; SaveNeeded ends false.
     void LoadFromWQX(TQVXMLNode* node);
     // A version-1.0 modem section (its key named by the ID text) or property section.

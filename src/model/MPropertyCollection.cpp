@@ -268,8 +268,16 @@ void TMPropertyCollection::SaveToWQX(TQVXMLNode* node)
 {
     if (!node)
         return;
+    WriteWQX(node);
+    ClearSaveNeeded();
+}
+
+void TMPropertyCollection::WriteWQX(TQVXMLNode* node)
+{
+    if (!node)
+        return;
     for (auto& entry : Properties)
-        entry.second->SaveToWQX(node->AddChild("Property"));
+        entry.second->WriteWQX(node->AddChild("Property"));
 }
 
 void TMPropertyCollection::LoadFromWQX(TQVXMLNode* node)

@@ -71,8 +71,10 @@ public:
     // report ("Removed <n> unsupported WYXIDs (<id>, ...)") or why nothing was removed.
     std::string DeleteUnsupported();
 
-    // The properties as "Property" children of node, in ID order.
+    // The properties as "Property" children of node, in ID order; each property's save mark is
+    // cleared. WriteWQX writes the same and clears nothing.
     void SaveToWQX(TQVXMLNode* node);
+    void WriteWQX(TQVXMLNode* node);
     // Adds to or updates the collection from the children of node (null: nothing).
     void LoadFromWQX(TQVXMLNode* node);
     // Replaces the properties by those of a version-1.0 modem section.

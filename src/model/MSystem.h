@@ -110,6 +110,10 @@ public:
     // Adds the "FileInfo" and "System" top-level nodes for this system and clears the modified
     // flag.
     void SaveToWQX(TXMLFile& file);
+    // The same nodes alone: nothing of the system's saved state changes. MarkWQXSaved then
+    // clears it as SaveToWQX does (networks, modems and properties included).
+    void WriteWQX(TXMLFile& file);
+    void MarkWQXSaved();
     // Reads the "System" node of a parsed older XML file into this (cleared) system; a file
     // without one changes nothing.
     void LoadFromWQX(TXMLFile& file);

@@ -33,6 +33,19 @@ constexpr int kDefaultModemCount = 10;
 
 void TMSystem::SaveToWQX(TXMLFile& file)
 {
+    WriteWQX(file);
+    MarkWQXSaved();
+}
+
+void TMSystem::MarkWQXSaved()
+{
+    for (auto& network : Networks)
+        network->MarkWQXSaved();
+    ResetModified();
+}
+
+void TMSystem::WriteWQX(TXMLFile& file)
+{
     TQVXMLNode* info = file.AddNode(kFileInfoNode);
     info->AddAttribute("FileType", kFileType);
     info->AddAttribute("ProgramVersion", GetProgramVersionText());
@@ -44,10 +57,9 @@ void TMSystem::SaveToWQX(TXMLFile& file)
     node->AddAttribute("NetworkCount", std::to_string(static_cast<uint16_t>(Networks.size())));
     node->AddAttribute("ModemCount", std::to_string(GetModemCount()));
     node->AddAttribute("SettingsShown", FlagText(IsSettingsShown()));
-    MonitoringSettings->SaveToXML(node);
+    MonitoringSettings->WriteXML(node->AddChild(kMonitoringNode));
     for (auto& network : Networks)
-        network->SaveToWQX(node->AddChild(kNetworkNode));
-    ResetModified();
+        network->WriteWQX(node->AddChild(kNetworkNode));
 }
 
 void TMSystem::LoadFromWQX(TXMLFile& file)

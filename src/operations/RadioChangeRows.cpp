@@ -158,11 +158,13 @@ TRadioChangeRows BuildRadioChangeRows(const TMNetwork& network, TdRadioRowKind k
     // Visits the pairs appended on the way too. A modem is listed once, so links that lead back
     // into the walk end it instead of repeating it for ever.
     for (size_t i = 0; i < walk.size(); ++i) {
+        // A pair without a modem (its link leads to no modem of the network) counts as visited
+        // like the others; it only contributes no links.
+        ++counter;
         TMModem* modem = walk[i].second;
         if (!modem)
             continue;
         const std::vector<TMLink*> links = network.GetLinksOfModem(modem->GetObjectId(), 1);
-        ++counter;
         for (TMLink* link : links) {
             TMModem* other = link->GetOtherModem(modem);
             if (other && !listed.insert(other).second)

@@ -69,7 +69,7 @@ struct TSyncReport {
     bool ValuesSent = false;
     bool KeySent = false;
     bool Unsupported = false;
-    bool Aborted = false;  // the send loop ended early: the modem or the connection failed
+    bool Aborted = false;  // the send loop ended early: the connection failed or the modem fell silent
     bool Saved = false;    // the save into non-volatile memory was verified
 };
 
@@ -79,8 +79,8 @@ void SynchronizeModem(TMModem* modem, TSyncReport* report = nullptr);
 bool ConfirmSynchronize(TMModem* modem, uint16_t address, bool& fullRead);
 void ProcessReceivedValues(TMModem* modem, const TdWYXValues& received, TMProgress& progress);
 // Empty when the modem took the value as sent; otherwise the problem line. Key values never
-// appear in the line. A failure that is no answer of the modem (no response, no server, a lost
-// connection) propagates.
+// appear in the line. A time-out (NoResponseException) and a lost connection (no server, a broken
+// connection) propagate: the caller decides whether the run goes on.
 std::string SendChangedValue(TMModem* modem, uint16_t address, TMProperty* property);
 bool IsConnectionPortSetting(TMModem* modem, uint16_t id);
 bool IsProgrammingConnection(TMModem* modem);

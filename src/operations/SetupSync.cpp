@@ -3,7 +3,7 @@
 // headers whose extensions were written, and save into the modem's non-volatile memory.
 
 #include <memory>
-#include <string_view>
+#include <string>
 
 #include "devices/MDeviceModel.h"
 #include "foundation/DebugLog.h"
@@ -19,6 +19,7 @@
 #include "operations/WYXOperations.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
+#include "platform/TcpClient.h"
 #include "protocol/WYXCommModule.h"
 #include "protocol/WYXParameter.h"
 #include "protocol/WYXResponseExceptions.h"
@@ -44,15 +45,24 @@ std::string Shown(WyxId id, const std::string& value)
     return IsCryptoKeyId(id) && !value.empty() ? std::string(kMaskedValueText) : value;
 }
 
-// The modem did not answer, the server went away or the connection broke: nothing more can be
-// sent. An ERROR or an unexpected answer is the modem's answer to this one value.
-bool IsLinkFailure(const std::exception& e)
+// Time-outs in a row after which the modem counts as gone silent: the run ends there.
+constexpr int kSilentModemTimeOuts = 3;
+
+// The modem did not answer within the time-out.
+bool IsTimeOut(const std::exception& e) { return dynamic_cast<const NoResponseException*>(&e) != nullptr; }
+
+// The server went away or the connection broke: nothing more can be sent. (A raw exchange whose
+// connection broke while it waited reports a time-out; the module then is no longer connected.)
+bool IsConnectionLost(const TWYXCommModule& comm, const std::exception& e)
 {
-    if (dynamic_cast<const ErrorResponseException*>(&e) || dynamic_cast<const UnexpectedResponseException*>(&e))
-        return false;
-    // The raw transport names the packet that came back instead of the echo.
-    const std::string_view text = e.what();
-    return text.substr(0, std::string_view(kNotExpectedPacketText).size()) != kNotExpectedPacketText;
+    return !comm.IsConnected() || dynamic_cast<const NoSerialServerException*>(&e) ||
+           dynamic_cast<const ESocketClosed*>(&e);
+}
+
+// The problem line of a value whose send failed.
+std::string ErrorLine(TMProperty& property, const std::exception& e)
+{
+    return property.Parameter.ToString() + " Error: " + e.what();
 }
 
 void ShowLines(TMProgress& progress, const std::vector<std::string>& lines, const std::string& heading)
@@ -124,9 +134,9 @@ std::string SendChangedValue(TMModem* modem, uint16_t address, TMProperty* prope
         property->SetReceivedValue(echo);
         return result;
     } catch (const Exception& e) {
-        if (IsLinkFailure(e))
+        if (IsTimeOut(e) || IsConnectionLost(*comm, e))
             throw;
-        const std::string result = property->Parameter.ToString() + " Error: " + e.what();
+        const std::string result = ErrorLine(*property, e);
         if (LowerCase(e.what()).find("unsupported") != std::string::npos)
             property->SetReceivedValue(old);
         return result;
@@ -254,6 +264,8 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
     TdWYXValues reread;
     bool portNotice = false;
     bool linkFailed = false;
+    bool silent = false;
+    int timeOutsInARow = 0;
     std::string failure;
     progress.SetMax(modem->Properties.GetCount() - 1);
     auto operations = std::make_unique<TWYXOperations>(network->GetComm(), modem->GetConnection());
@@ -279,11 +291,21 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
         std::string problem;
         try {
             problem = SendChangedValue(modem, address, property);
+            timeOutsInARow = 0;
         } catch (const std::exception& e) {
-            // The modem or the connection is gone: nothing more goes out and nothing is saved.
-            linkFailed = true;
-            failure = e.what();
             report.NotSent.push_back(property->GetDisplayText());
+            const bool timeOut = IsTimeOut(e) && !IsConnectionLost(*network->GetComm(), e);
+            if (timeOut && ++timeOutsInARow < kSilentModemTimeOuts) {
+                // The modem missed this one: the value stays pending and the others still go
+                // out, to be saved with what was sent.
+                report.Problems.push_back(ErrorLine(*property, e));
+                continue;
+            }
+            // The connection is gone or the modem has fallen silent: nothing more goes out and
+            // nothing is saved.
+            linkFailed = true;
+            silent = timeOut;
+            failure = e.what();
             continue;
         }
         if (!problem.empty()) {
@@ -302,6 +324,9 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
     if (linkFailed) {
         report.Aborted = true;
         std::vector<std::string> lines = report.Problems;
+        if (silent)
+            lines.push_back("The modem did not answer " + std::to_string(kSilentModemTimeOuts) +
+                            " values in a row.");
         lines.push_back("Values sent:");
         for (const std::string& name : report.Sent)
             lines.push_back("  " + name);

@@ -4,6 +4,7 @@
 #include "foundation/WYXIds.h"
 #include "platform/Exception.h"
 #include "protocol/WYXCommModule.h"
+#include "protocol/WYXResponseExceptions.h"
 
 namespace wyx {
 
@@ -67,7 +68,7 @@ TWYXSourcedValue TMRawTrans::Exchange(uint8_t command, uint16_t address, uint16_
         }
     }
     if (!reply)
-        throw Exception("Timeout");
+        throw NoResponseException("Timeout");
     const uint16_t expected = isSet && id == kIdSetAnswer ? kIdRssi : id;
     if (isSet && reply->GetReqID() != static_cast<uint16_t>(request->GetReqID() + 1))
         Log("Warning request id of received value didn't conform with the request!");
@@ -116,7 +117,7 @@ TdWYXValues TMRawTrans::GetAllValues(uint16_t address, bool startOnly)
     if (startOnly)
         return list;
     if (!reply)
-        throw Exception("Timeout");
+        throw NoResponseException("Timeout");
     if (reply->GetCommand() != kWyxCmdValue || !reply->GetParameter() ||
         reply->GetParameter()->GetValue() != "True")
         throw Exception(kNotExpectedPacketText + reply->ToString());

@@ -119,9 +119,11 @@ void TWYXConnection::Load(std::string_view text)
 
 std::string TWYXConnection::Save()
 {
-    SavedText = PlainText();
+    MarkSaved();
     return ToText();
 }
+
+void TWYXConnection::MarkSaved() { SavedText = PlainText(); }
 
 bool TWYXConnection::IsModified() const
 {

@@ -42,6 +42,8 @@ public:
     void Load(std::string_view text);
     // Takes a new snapshot and returns ToText().
     std::string Save();
+    // Takes a new snapshot only: the text written before with ToText() is now the saved one.
+    void MarkSaved();
     bool IsModified() const;
     bool IsValid() const;
     // "localhost:55555:COM1,9600,8N1"

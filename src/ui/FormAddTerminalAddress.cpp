@@ -61,13 +61,16 @@ TAddTerminalAddressForm::TAddTerminalAddressForm(QWidget* parent) : QDialog(pare
     packet->setObjectName("PanelAddress");
     packet->setFrameShape(QFrame::StyledPanel);
     auto* bytes = new QGridLayout(packet);
-    bytes->addWidget(NamedLabel("LabelAddrHeader", packet, " Addr4    Addr3    Addr2    Addr1"), 0, 0, 1, 4);
     Addr4 = NamedLabel("Addr4", packet);
     Addr3 = NamedLabel("Addr3", packet);
     Addr2 = NamedLabel("Addr2", packet);
     Addr1 = NamedLabel("Addr1", packet);
+    // Each byte stands in its own column under its own heading, the most significant first.
     QLabel* byteLabels[] = {Addr4, Addr3, Addr2, Addr1};
+    const char* const headings[] = {"LabelAddr4Header", "LabelAddr3Header", "LabelAddr2Header",
+                                    "LabelAddr1Header"};
     for (int i = 0; i < 4; ++i) {
+        bytes->addWidget(NamedLabel(headings[i], packet, byteLabels[i]->objectName()), 0, i);
         byteLabels[i]->setMinimumWidth(70);
         bytes->addWidget(byteLabels[i], 1, i);
     }

@@ -19,6 +19,7 @@
 #include <map>
 
 #include "devices/MDeviceModel.h"
+#include "foundation/Dialogs.h"
 #include "foundation/VersionInfo.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MModem.h"
@@ -256,8 +257,10 @@ void TSetupMainForm::NetworkExportExecute()
 {
     TMSystem* system = GetCurrentSystem();
     TMNetwork* network = system ? system->FindNetwork(GetActiveNetworkId()) : nullptr;
-    if (!network)
+    if (!network) {
+        ShowInfoBox("No network selected");
         return;
+    }
     TFormModemListExport dialog(this);
     dialog.Execute(network);
 }

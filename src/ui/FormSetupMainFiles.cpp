@@ -152,6 +152,20 @@ void TSetupMainForm::LoadOtherSystemFile(const std::string& fileName)
     throw Exception("Unknown file type: " + GetExtensionWithoutDot(fileName));
 }
 
+namespace {
+
+// What the reader of the file refused, told once the system is shown.
+void ShowLoadWarnings(const TMSystem& system)
+{
+    std::string text;
+    for (const std::string& warning : system.GetMonitoringSettings()->GetLoadWarnings())
+        text += (text.empty() ? "" : "\r\n") + warning;
+    if (!text.empty())
+        ShowWarningBox(text);
+}
+
+}  // namespace
+
 void TSetupMainForm::LoadSystemFile(const std::string& fileName)
 {
     TMSystem* current = GetCurrentSystem();
@@ -166,6 +180,9 @@ void TSetupMainForm::LoadSystemFile(const std::string& fileName)
         current = GetCurrentSystem();
         if (current->GetNetworkCount() > 0)
             ui->MTreeSystemView1->Select(current->GetNetwork(0)->ObjectId, {});
+        // A system just read has its to-do lists built as after any change.
+        current->RequestNetworkCheck();
+        ShowLoadWarnings(*current);
     } catch (const Exception&) {
         TMSystem* system = GetCurrentSystem();
         system->SetNotifyEnabled(true);
@@ -264,7 +281,9 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
                               "Click Yes to save using the old WQX format anyway, or No to abort."))
                 return false;
             TXMLFile file;
-            system->SaveToWQX(file);
+            system->WriteWQX(file);
+            if (!OlderSystemFiles::ConfirmUncarriedValues(file))
+                return false;
             content = file.SaveToText();
         } else {
             MXMLThread worker(system, &progress);
@@ -283,6 +302,8 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
             progress.SetPosition(1, "Compressing and saving file...");
             XMLUtility::writeProtectedFile(target, content);
             system->SetFileName(target);
+            if (SaveDialog1.FilterIndex == 3)
+                system->MarkWQXSaved();
             system->ResetModified();
             result = true;
         } else {

@@ -76,6 +76,7 @@ TMCommNetworkView::TMCommNetworkView(QWidget* owner) : TMNetworkView(owner)
     UpDown1 = new TUpDown(PanelClear);
     UpDown1->setObjectName("UpDown1");
     UpDown1->SetRange(0, 10000);
+    UpDown1->SetIncrement(100);
     UpDown1->SetAssociate(EditLines);
     UpDown1->SetPosition(1000);
     ButtonClear = new QPushButton("Clear", PanelClear);

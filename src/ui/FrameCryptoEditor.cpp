@@ -162,7 +162,7 @@ void TMFrameCryptoEditor::ViewUpdate()
 
 void TMFrameCryptoEditor::ButtonGenerateKeyClick()
 {
-    const std::string phrase = FromQString(LabeledEditPasswd->text());
+    const std::string phrase = AnsiFromQString(LabeledEditPasswd->text());
     TGeneratedKeyTexts texts = GenerateKeyTexts(phrase);
     LabeledEditRadioKey->setText(ToQString(texts.RadioKey));
     LabeledEditAuxKey->setText(ToQString(texts.AuxKey));

@@ -439,9 +439,11 @@ void TMGraphicalNetworkView::FillRoutingTables(TMNetwork* network)
         return;
     std::string caption = " Routing Tables of " + master->GetName();
     ListBoxRoutingTables->clear();
+    // Showing the table creates no property: a missing route count counts as 0.
     double counted = 0;
     try {
-        counted = master->GetProperty(kIdRouteCount)->Parameter.GetNumericValue();
+        if (master->Properties.Contains(kIdRouteCount))
+            counted = master->GetProperty(kIdRouteCount)->Parameter.GetNumericValue();
     } catch (const std::exception&) {
         counted = 0;
     }
@@ -449,11 +451,10 @@ void TMGraphicalNetworkView::FillRoutingTables(TMNetwork* network)
     const int count = std::isfinite(counted) ? static_cast<int>(std::clamp(counted, 0.0, 2048.0)) : 0;
     bool changed = false;
     for (int i = 0; i < count; ++i) {
-        TMProperty* route = master->GetProperty(static_cast<WyxId>(kIdRouteTableFirst + i));
-        if (!route)
-            continue;
-        ListBoxRoutingTables->addItem(ToQString(FormatRoute(route->GetValue())));
-        changed = changed || route->IsSaveNeeded();
+        const auto id = static_cast<WyxId>(kIdRouteTableFirst + i);
+        TMProperty* route = master->Properties.Contains(id) ? master->GetProperty(id) : nullptr;
+        ListBoxRoutingTables->addItem(ToQString(FormatRoute(route ? route->GetValue() : std::string())));
+        changed = changed || (route && route->IsSaveNeeded());
     }
     if (changed)
         caption += " [changed]";
@@ -585,8 +586,11 @@ void TMGraphicalNetworkView::DrawPanel1MouseUp(int x, int y)
             prototype->SetY(y + DrawPanel1->VScrollPos());
             prototype->SetNotifyEnabled(notify);
         }
+        // Only a picture on the panel has a size to keep: without one (its file may be missing
+        // on this machine) the stored size stays for the next time it is found.
         const TSize size = DrawPanel1->GetBgSize();
-        if (size.cx != network->BackgroundWidth || size.cy != network->BackgroundHeight) {
+        const bool shown = DrawPanel1->Settings().UseBackgroundImage;
+        if (shown && (size.cx != network->BackgroundWidth || size.cy != network->BackgroundHeight)) {
             network->BackgroundWidth = size.cx;
             network->BackgroundHeight = size.cy;
             network->SetModified(true);
@@ -639,6 +643,10 @@ void TMGraphicalNetworkView::SetImage()
         std::error_code ec;
         const fs::path full = fs::absolute(file, ec);
         network->BackgroundFilename = ec ? file : full.string();
+        // The box is checked for the new picture: the network and the panel keep that rule too.
+        network->BackgroundAspectRatio = true;
+        DrawPanel1->bKeepBgAspectRatio = true;
+        network->SetModified(true);
     }
     AspectRatioCheck->setChecked(true);
     ViewUpdate();

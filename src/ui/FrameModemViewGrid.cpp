@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 
 #include "foundation/Dialogs.h"
 #include "model/MModem.h"
@@ -30,6 +31,9 @@
 namespace wyx {
 
 namespace {
+
+// The grid's column widths when it is made, by position.
+constexpr std::array<int, kPropertyColumnCount> kInitialColumnWidths = {158, 222, 116, 100, 160, 32, 24};
 
 QImage FoldMark(bool plus)
 {
@@ -129,7 +133,7 @@ void TMModemView::BuildAdvancedTab()
     DrawGrid1->setFont(gridFont);
     DrawGrid1->SetDefaultRowHeight(19);
     DrawGrid1->SetColCount(kPropertyColumnCount);
-    DrawGrid1->SetColWidths({158, 222, 116, 100, 160, 32, 24});
+    DrawGrid1->SetColWidths(std::vector<int>(kInitialColumnWidths.begin(), kInitialColumnWidths.end()));
 
     ComboBox1 = new QComboBox(DrawGrid1->viewport());
     ComboBox1->setObjectName("ComboBox1");
@@ -245,13 +249,13 @@ void TMModemView::ShowColumns()
 {
     for (int c = 0; c < kPropertyColumnCount; ++c)
         List_.ColumnShown[c] = ColumnItems[c]->isChecked();
-    static const int kWidths[kPropertyColumnCount] = {158, 222, 116, 100, 160, 32, 24};
-    std::vector<int> widths;
-    for (int c = 0; c < kPropertyColumnCount; ++c)
-        if (List_.ColumnShown[c])
-            widths.push_back(kWidths[widths.size()]);
-    DrawGrid1->SetColCount(std::max(1, List_.ShownColumnCount()));
-    DrawGrid1->SetColWidths(widths);
+    // The widths the person gave the columns stay; a column position that is new gets its
+    // initial width.
+    const int before = DrawGrid1->ColCount();
+    const int shown = std::max(1, List_.ShownColumnCount());
+    DrawGrid1->SetColCount(shown);
+    for (int position = before; position < shown; ++position)
+        DrawGrid1->SetColWidth(position, kInitialColumnWidths[static_cast<size_t>(position)]);
     ViewUpdate();
 }
 

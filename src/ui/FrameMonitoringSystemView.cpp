@@ -4,6 +4,7 @@
 #include "ui/FrameMonitoringSystemView.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -181,8 +182,11 @@ void TMMonitoringSystemView::SetUpGrid(QTableWidget* grid, const char* const* he
     for (size_t i = 0; i < widths.size(); ++i)
         labels << QString::fromLatin1(headers[i]);
     grid->setHorizontalHeaderLabels(labels);
-    for (size_t i = 0; i < widths.size(); ++i)
-        grid->setColumnWidth(static_cast<int>(i), widths[i]);
+    // A column is at least as wide as its heading needs, so that every heading can be read.
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const int column = static_cast<int>(i);
+        grid->setColumnWidth(column, std::max(widths[i], grid->horizontalHeader()->sectionSizeHint(column)));
+    }
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->verticalHeader()->hide();
@@ -211,8 +215,28 @@ void TMMonitoringSystemView::showEvent(QShowEvent* event)
     RefreshView();
 }
 
+bool TMMonitoringSystemView::event(QEvent* event)
+{
+    // The width the view is shown in is its parent's: the view follows that parent's resizes.
+    if (event->type() == QEvent::ParentChange && parentWidget())
+        parentWidget()->installEventFilter(this);
+    return TMSystemView::event(event);
+}
+
+void TMMonitoringSystemView::ArrangeForWidth(int width)
+{
+    QBoxLayout* columns = ui->LayoutTabSheet1;
+    if (columns->direction() == QBoxLayout::LeftToRight)
+        sideBySideWidth_ = minimumSizeHint().width();
+    const auto wanted = width >= sideBySideWidth_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (columns->direction() != wanted)
+        columns->setDirection(wanted);
+}
+
 bool TMMonitoringSystemView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        ArrangeForWidth(parentWidget()->width());
     if (watched == ui->LabeledEditLogDir && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Button2Click();

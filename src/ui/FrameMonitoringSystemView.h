@@ -113,6 +113,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -128,9 +129,14 @@ private:
     static void SetUpGrid(QTableWidget* grid, const char* const* headers, const std::vector<int>& widths,
                           int extraDrops);
     std::string WorkingDir() const;
+    // The polling settings beside the log and graph settings where both fit the width the view
+    // is shown in (its parent's, a scroll area's viewport), else one under the other.
+    void ArrangeForWidth(int width);
 
     std::unique_ptr<Ui::MonitoringSystemView> ui;
     bool Updating = false;
+    // The width the view needs with its columns side by side, as last measured so.
+    int sideBySideWidth_ = 0;
     // Children of the view, made on first use.
     TSelectStringDialog* selectDialog_ = nullptr;
     TTriggerForm* triggerForm_ = nullptr;

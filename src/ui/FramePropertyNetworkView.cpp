@@ -76,6 +76,12 @@ QGroupBox* NewGroup(const char* name, const char* caption, QWidget* parent)
 }
 
 // A property's value as a whole number, truncated; 0 for none or a value that is no number.
+// The modem's property of the ID when it has one; looking does not create it.
+TMProperty* Existing(TMModem* modem, WyxId id)
+{
+    return modem && modem->Properties.Contains(id) ? modem->GetProperty(id) : nullptr;
+}
+
 int NumericValue(TMProperty* property)
 {
     if (!property)
@@ -344,7 +350,7 @@ void TMPropertyNetworkView::ViewUpdate()
 
     if (has(mfAirEncryption) && master) {
         GroupBoxEncryption->setVisible(true);
-        TMProperty* encryption = master->GetProperty(kIdEncryption);
+        TMProperty* encryption = Existing(master, kIdEncryption);
         LabelEncryption->setText(ToQString(encryption ? encryption->GetValue() : std::string()));
     } else {
         GroupBoxEncryption->setVisible(false);
@@ -382,7 +388,7 @@ void TMPropertyNetworkView::ViewUpdate()
             GroupBoxTerminalAddressLength->setVisible(true);
         } else if (master->Properties.Contains(kIdTerminalAddressLength) || master->GetLastSync() == 0) {
             GroupBoxTerminalAddressLength->setVisible(true);
-            const int index = NumericValue(master->GetProperty(kIdTerminalAddressLength));
+            const int index = NumericValue(Existing(master, kIdTerminalAddressLength));
             if (index >= 0 && index < ComboBoxTerminalAddressLength->count())
                 ComboBoxTerminalAddressLength->setCurrentIndex(index);
         }
@@ -393,7 +399,7 @@ void TMPropertyNetworkView::ViewUpdate()
 
     bool returnRoutes = has(mfReturnRoutes);
     if (returnRoutes && master) {
-        TMProperty* firmware = master->GetProperty(kIdFirmware);
+        TMProperty* firmware = Existing(master, kIdFirmware);
         returnRoutes = firmware && IsVersionAtLeast(kReturnRoutesVersion, firmware->GetValue());
     }
     RadioGroupReturnRoutes->setVisible(returnRoutes);

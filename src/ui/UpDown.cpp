@@ -53,6 +53,8 @@ void TUpDown::SetAssociate(QLineEdit* edit)
     SetPosition(position_);
 }
 
+void TUpDown::SetIncrement(int increment) { increment_ = std::max(1, increment); }
+
 void TUpDown::Step(bool up)
 {
     if (associate_) {
@@ -61,7 +63,8 @@ void TUpDown::Step(bool up)
         if (ok)
             position_ = std::clamp(typed, min_, max_);
     }
-    SetPosition(up ? std::min(position_ + 1, max_) : std::max(position_ - 1, min_));
+    const long long stepped = static_cast<long long>(position_) + (up ? increment_ : -increment_);
+    SetPosition(static_cast<int>(std::clamp<long long>(stepped, min_, max_)));
     emit Click(position_);
 }
 

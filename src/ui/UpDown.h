@@ -22,6 +22,8 @@ public:
     void SetPosition(int position);
     int Position() const { return position_; }
     void SetAssociate(QLineEdit* edit);
+    // How far one click steps (1 unless set).
+    void SetIncrement(int increment);
 
     // One step up (true) or down, as a click on that arrow.
     void Step(bool up);
@@ -37,6 +39,7 @@ private:
     int min_ = 0;
     int max_ = 100;
     int position_ = 0;
+    int increment_ = 1;
 };
 
 }  // namespace wyx

@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
+
+#include "platform/TextEncoding.h"
 
 namespace wyx {
 
@@ -16,6 +19,14 @@ inline std::string FromQString(const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// The text in the Windows-1252 code page, as peers on other systems turn typed text into bytes
+// (the euro sign is 0x80); characters that code page lacks become "?".
+inline std::string AnsiFromQString(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 }  // namespace wyx

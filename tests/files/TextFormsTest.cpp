@@ -24,7 +24,14 @@ TEST(StringWriterText, ValuesAreEscapedCompletelyAndOtherwiseKeptVerbatim)
         {"<NetworkID not set>", "&lt;NetworkID not set&gt;"},
         {"line1\r\nline2\r\n", "line1\r\nline2\r\n"},
         {"tab\there", "tab\there"},
-        {std::string("bell\x07", 5), "bell&#7;"},
+        // A control character stands as a private-use character, legal in XML 1.0; a byte 0xEE
+        // that would begin one by itself is written so too.
+        {std::string("bell\x07", 5), "bell\xEE\x80\x87"},
+        {std::string("\x01\x1F\x0B", 3), "\xEE\x80\x81\xEE\x80\x9F\xEE\x80\x8B"},
+        {"\xEE\x80\x81", "\xEE\x83\xAE\x80\x81"},
+        {"\xEE\x83\xAE", "\xEE\x83\xAE\x83\xAE"},
+        {"caf\xEE", "caf\xEE"},
+        {"\xEE\x41\x80", "\xEE\x41\x80"},
         {"\xE4\xF6\xFC", "\xE4\xF6\xFC"},
         {"'quoted' \"text\"", "'quoted' \"text\""},
     };
@@ -33,13 +40,35 @@ TEST(StringWriterText, ValuesAreEscapedCompletelyAndOtherwiseKeptVerbatim)
         XmlText::AppendEscaped(out, c.value);
         EXPECT_EQ(out, c.written) << c.value;
 
-        // Whatever was written reads back as the value.
-        std::string line;
+        // Whatever was written reads back as the value, from either writer.
+        std::string line = "<e>";
         XmlText::WriteElement(line, 0, "v", c.value);
+        pugi::xml_document built;
+        XMLUtility::addTextNode(built.append_child("e"), "w", c.value);
+        std::string saved;
+        struct : pugi::xml_writer {
+            std::string* out;
+            void write(const void* data, size_t size) override
+            {
+                out->append(static_cast<const char*>(data), size);
+            }
+        } writer;
+        writer.out = &saved;
+        built.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        EXPECT_NE(saved.find("<w>" + c.written + "</w>"), std::string::npos) << c.value;
+        line += saved.substr(saved.find("<w>"));
         pugi::xml_document document;
         XMLUtility::parseDocument(document, line);
-        EXPECT_EQ(std::string(document.child("v").text().get()), c.value) << c.value;
+        EXPECT_EQ(XMLUtility::getSubnodeText(document.child("e"), "v"), c.value) << c.value;
+        EXPECT_EQ(XMLUtility::getSubnodeText(document.child("e"), "w"), c.value) << c.value;
     }
+}
+
+TEST(StringWriterText, ControlCharactersOfEarlierFilesStillRead)
+{
+    pugi::xml_document document;
+    XMLUtility::parseDocument(document, "<e><v>a&#1;b&#31;</v></e>");
+    EXPECT_EQ(XMLUtility::getSubnodeText(document.child("e"), "v"), std::string("a\x01" "b\x1F", 4));
 }
 
 TEST(StringWriterText, ElementLinesAtTheirLevel)

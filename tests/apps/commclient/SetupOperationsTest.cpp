@@ -332,32 +332,64 @@ TEST_F(SetupOperations, UnsupportedAndErrorAnswersAreProblemLinesAndTheUnsupport
     EXPECT_TRUE(modem->GetProperty(kIdModemName)->IsSyncNeeded());
 }
 
-TEST_F(SetupOperations, ASyncThatFailsPartWayReportsSentAndUnsentValuesAndSavesNothing)
+TEST_F(SetupOperations, AValueTheModemMissesIsAProblemLineAndWhatWasSentIsSaved)
+{
+    TMModem* modem = AddAttached();
+    sim::TSimFaultRule silent;
+    silent.kind = sim::TSimFaultKind::NoReply;
+    silent.id = kIdModemAddress;
+    silent.command = kWyxCmdSetVal;
+    sim_.AddFaultRule(silent);
+    modem->GetProperty(kIdFrequency)->SetValue("460000000");     // 1.256: sent first
+    modem->GetProperty(kIdModemAddress)->SetValue("7");          // 1.398: no answer
+    modem->GetProperty(kIdModemName)->SetValue("Hilltop");       // 1.769: sent after it
+
+    TSyncReport report;
+    SynchronizeModem(modem, &report);
+    EXPECT_FALSE(report.Aborted);
+    EXPECT_TRUE(report.Saved);
+    EXPECT_EQ(report.Sent, (std::vector<std::string>{"Frequency", "Modem Name"}));
+    EXPECT_EQ(report.NotSent, (std::vector<std::string>{"Modem Address"}));
+    ASSERT_EQ(report.Problems.size(), 1u);
+    EXPECT_NE(report.Problems[0].find("Error: Timeout"), std::string::npos) << report.Problems[0];
+    EXPECT_EQ(SetsOf(kIdSave), 1u);
+    EXPECT_TRUE(ResetArrives());
+    EXPECT_EQ(sim_.SaveCount(1), 1);
+    EXPECT_EQ(sim_.GetValue(1, kIdModemName), "Hilltop");
+    EXPECT_TRUE(modem->GetProperty(kIdModemAddress)->IsSyncNeeded());
+    EXPECT_FALSE(modem->GetProperty(kIdModemName)->IsSyncNeeded());
+    for (const TShownDialog& shown : dialogs_.Shown())
+        EXPECT_NE(shown.type, TMsgDlgType::mtError) << shown.text;
+}
+
+TEST_F(SetupOperations, AModemSilentForThreeValuesInARowEndsTheRunAndSavesNothing)
 {
     TMModem* modem = AddAttached();
     const TDateTime lastSync = modem->GetLastSync();
     sim::TSimFaultRule silent;
     silent.kind = sim::TSimFaultKind::NoReply;
-    silent.id = kIdModemName;
     silent.command = kWyxCmdSetVal;
+    silent.fromRequest = 3;  // the all-values request and the first value are taken, then nothing
     sim_.AddFaultRule(silent);
-    modem->GetProperty(kIdFrequency)->SetValue("460000000");     // 1.256: sent first
-    modem->GetProperty(kIdModemName)->SetValue("Hilltop");       // 1.769: no answer
-    modem->GetProperty(kIdModemAddress)->SetValue("7");          // 1.398: before the name
+    modem->GetProperty(kIdFrequency)->SetValue("460000000");        // 1.256: taken
+    modem->GetProperty(kIdSecondFrequency)->SetValue("460000000");  // 1.257: no answer
+    modem->GetProperty(kIdModemAddress)->SetValue("7");             // 1.398: no answer
+    modem->GetProperty(kIdModemName)->SetValue("Hilltop");          // 1.769: no answer, the third
 
     TSyncReport report;
     SynchronizeModem(modem, &report);
     EXPECT_TRUE(report.Aborted);
     EXPECT_FALSE(report.Saved);
-    EXPECT_EQ(report.Sent, (std::vector<std::string>{"Frequency", "Modem Address"}));
-    EXPECT_EQ(report.NotSent, (std::vector<std::string>{"Modem Name"}));
+    EXPECT_EQ(report.Sent, (std::vector<std::string>{"Frequency"}));
+    EXPECT_EQ(SetsOf(kIdModemName), 1u);
     EXPECT_EQ(SetsOf(kIdSave), 0u);
     EXPECT_EQ(SetsOf(kIdReset), 0u);
     EXPECT_EQ(sim_.SaveCount(1), 0);
     ASSERT_FALSE(progress_.infos.empty());
     const std::string& shown = progress_.infos.back();
-    EXPECT_NE(shown.find("Values sent:\r\n  Frequency\r\n  Modem Address\r\n"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Values not sent:\r\n  Modem Name\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The modem did not answer 3 values in a row.\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Values sent:\r\n  Frequency\r\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Nothing was saved"), std::string::npos) << shown;
     EXPECT_EQ(dialogs_.Last().type, TMsgDlgType::mtError);
     EXPECT_EQ(dialogs_.Last().text.rfind(
                   "Synchronization failed. Please make sure the modem is properly connected and try again.\r\n", 0),
