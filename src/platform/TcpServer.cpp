@@ -418,6 +418,12 @@ void TTcpServer::SetConnectionLimit(size_t limit, Hook refuse)
     refuse_ = std::move(refuse);
 }
 
+void TTcpServer::SetNoThreadRefusal(Hook refuse)
+{
+    std::lock_guard<std::mutex> guard(sessionsLock_);
+    refuseNoThread_ = std::move(refuse);
+}
+
 void TTcpServer::Tell(const std::string& text) const
 {
     if (onLog_)
@@ -495,15 +501,15 @@ void TTcpServer::Admit(int fd)
                 // goes on.
                 failure = e.what();
                 connection = std::move(session->connection);
+                refuse = refuseNoThread_;
             }
         }
     }
     const std::string peer = connection->PeerAddress() + ":" + std::to_string(connection->PeerPort());
-    if (!failure.empty()) {
+    if (!failure.empty())
         Tell("Could not start a thread for the connection from " + peer + " (" + failure + "); connection closed");
-        return;
-    }
-    Tell("Refused the connection from " + peer + ": " + std::to_string(limit) + " sessions are served already");
+    else
+        Tell("Refused the connection from " + peer + ": " + std::to_string(limit) + " sessions are served already");
     if (!refuse)
         return;
     try {

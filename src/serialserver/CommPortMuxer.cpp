@@ -76,7 +76,7 @@ TCommPortMuxer::TCommPortMuxer(std::string_view portName, TTcpConnection* connec
 
 TCommPortMuxer::~TCommPortMuxer()
 {
-    {
+    if (TrafficDebugEnabled()) {
         std::lock_guard<std::mutex> guard(CommPortHoldersLock());
         DebugLog("~TCommPortMuxer() : holder Refcount:" + std::to_string(holder_->GetReferences()));
     }
@@ -111,8 +111,9 @@ bool TCommPortMuxer::Open()
     TSerialPort* port = holder_->GetPort();
     if (!port)
         return false;
-    // A name that no device stands for does not open by trying again.
-    if (!SerialPortMap().IsKnown(portName_))
+    // A name that no device stands for does not open by trying again; nor does a name with a
+    // comma, whose settings text names another port than the one this session's holder serves.
+    if (!SerialPortMap().IsKnown(portName_) || port->GetPortName() != portName_)
         return false;
     // A field that could add options of its own to the device text (";", "=", blanks or control
     // characters, all typed by the client) is refused like a value the device refuses: every try

@@ -44,6 +44,9 @@ std::string TCommPortMuxer::BuildPackets(std::vector<std::unique_ptr<TWYXPacket>
     if (parser.Words.size() < 2)
         return {};
     const std::string command = parser.Words[1];
+    const std::string badSwitch = FindBadAddressSwitch(parser.Switches);
+    if (!badSwitch.empty())
+        return "error Invalid address switch " + badSwitch + " (an address is a number from 0 to 65535)";
     try {
         if (command == "info") {
             if (parser.Words.size() < 3)

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 
+#include <atomic>
+#include <system_error>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -190,4 +192,28 @@ TEST(SerialServer, RawForwardLogsEveryAnswerAfterItsRequest)
         }
     }
     EXPECT_EQ(gotAfterFirst, answers - 1);
+}
+
+// A machine that cannot start one more thread: the client refused for it is told so before the
+// close, and the next one is served.
+TEST(SerialServer, ConnectionThatGetsNoThreadIsToldWhyBeforeTheClose)
+{
+    TSerialServer server;
+    std::atomic_int starts{0};
+    server.SetThreadStarter([&](std::function<void()> body) {
+        if (starts++ == 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
+    });
+    TServerSettings settings;
+    settings.commandModePort = "0";
+    server.SetSettings(settings);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    TClient refused(server.CommandPort());
+    EXPECT_EQ(refused.ReadUntil("\r\n"), "error9: Cannot serve the connection now (no thread could be started for it)\r\n");
+    EXPECT_TRUE(refused.WaitClosed());
+    TClient served(server.CommandPort());
+    EXPECT_EQ(served.ReadUntil("> ").rfind("Server ready.", 0), 0u);
+    server.Stop();
 }

@@ -402,6 +402,38 @@ TEST_F(WyxSerial, SetRefusesAValueThatDoesNotConvertAndSendsNothing)
         EXPECT_FALSE(r.value.empty()) << "a SETVAL without value bytes went out";
 }
 
+TEST_F(WyxSerial, AddressSwitchThatIsNoAddressIsRefusedAndNothingIsSent)
+{
+    Start();
+    auto client = Connect();
+    ASSERT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    const char* const bad[] = {"-d3x", "-d70003", "-dabc", "-d", "-d123456", "-d-5", "-D3", "-s3x", "-s70000", "-S0"};
+    for (const char* sw : bad) {
+        for (const std::string& command : {"wyx set " + std::string(sw) + " 1.769 TYPO", "wyx get " + std::string(sw) + " 1.650"}) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(client->Command(command),
+                      "error Invalid address switch " + std::string(sw) + " (an address is a number from 0 to 65535)\r\n");
+        }
+    }
+    EXPECT_EQ(sim_.RequestCount(), 0u) << "a refused command sent something";
+    EXPECT_EQ(sim_.GetValue(1, kIdModemName).value_or(""), "Modem one");
+    // Sound switches still reach the modem they name.
+    EXPECT_EQ(client->Command("wyx set -d00001 -s0 1.769 Renamed"), "value Renamed\r\n");
+    ASSERT_EQ(sim_.RequestCount(), 1u);
+    EXPECT_EQ(sim_.Requests()[0].dAddr, 1);
+    EXPECT_EQ(sim_.Requests()[0].command, kWyxCmdSetVal);
+}
+
+TEST_F(WyxSerial, PortNameWithACommaIsRefusedAtOnce)
+{
+    Start();
+    auto client = Connect();
+    // No "opening... try" lines: the name is refused without trying.
+    EXPECT_EQ(client->Command("open COM1,19200"), "error6: Cannot open port (COM1,19200,9600,8N1,0)\r\n");
+    EXPECT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
+}
+
 namespace {
 
 size_t OpenDescriptors(pid_t pid)
