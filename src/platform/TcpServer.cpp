@@ -196,6 +196,11 @@ void TTcpConnection::WriteLnLater(std::string_view text)
     output_ += "\r\n";
 }
 
+void TTcpConnection::WriteLater(std::string_view bytes)
+{
+    output_ += bytes;
+}
+
 void TTcpConnection::Flush()
 {
     if (!output_.empty())

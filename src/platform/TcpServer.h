@@ -68,6 +68,8 @@ public:
     // Holds a line back until the next Write or Flush, so that a reply and what follows it (the
     // prompt) reach the client in one piece instead of two.
     void WriteLnLater(std::string_view text);
+    // The same for bytes as they are (packets that arrived together leave together).
+    void WriteLater(std::string_view bytes);
     // Sends the lines held back.
     void Flush();
 

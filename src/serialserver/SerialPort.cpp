@@ -98,6 +98,8 @@ int32_t TSerialPort::Write(std::string_view bytes)
     while (!bytes.empty()) {
         const auto piece = static_cast<uint16_t>(std::min<size_t>(bytes.size(), 0xFFFF));
         const int32_t rc = DevWrite(handle_, bytes.data(), piece);
+        if (rc == kDevErrIo)
+            lineLost_.store(true);  // a write that fails says the device is gone as well as a read
         if (rc != kDevOk)
             return rc;
         bytes.remove_prefix(piece);

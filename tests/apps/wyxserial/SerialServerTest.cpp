@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -216,4 +217,67 @@ TEST(SerialServer, ConnectionThatGetsNoThreadIsToldWhyBeforeTheClose)
     TClient served(server.CommandPort());
     EXPECT_EQ(served.ReadUntil("> ").rfind("Server ready.", 0), 0u);
     server.Stop();
+}
+
+// The device behind COM1 goes away and comes back at the same place while a text session and a raw
+// session use the port: both get errors at once meanwhile, the loss and the return are logged once
+// each, and both are served again without a new open. The long time-out would show a request that
+// waited instead.
+TEST(SerialServer, LostDeviceIsLoggedOnceAndOpenedAgainForEverySession)
+{
+    test::TTempDir dir;
+    const std::string link = dir.Path() + "/ttyCOM1";
+    auto device = std::make_unique<sim::TSimNetwork>();
+    device->SetValue(1, kIdFirmware, "FW one");
+    ASSERT_TRUE(device->MakeLink(link));
+    TSerialServer server;
+    SetServerLog(&server);
+    TServerSettings settings;
+    settings.commandModePort = "0";
+    settings.timeout = 60000;
+    settings.ports.push_back({"COM1", "", "", "", "", link});
+    server.SetSettings(settings);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    TClient text(server.CommandPort());
+    text.ReadUntil("> ");
+    ASSERT_EQ(text.Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    TClient raw(server.CommandPort());
+    raw.ReadUntil("> ");
+    ASSERT_EQ(raw.Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    raw.SendLine("mode raw");
+    ASSERT_EQ(raw.ReadUntil("\r\n"), "RAW\r\n");
+    uint16_t reqId = 40;
+    const auto rawGet = [&] {
+        raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, reqId}));
+        auto answers = ReadPackets(raw, 1, 30s);
+        reqId = static_cast<uint16_t>(reqId + 2);
+        return answers.empty() ? nullptr : std::move(answers[0]);
+    };
+    EXPECT_EQ(text.Command("wyx get 1.650"), "value FW one\r\n");
+    ASSERT_TRUE(rawGet());
+
+    device->Vanish();
+    std::filesystem::remove(link);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(text.Command("wyx get 1.650", 30s), "error Port COM1 has no serial device (it is gone)\r\n");
+        const auto answer = rawGet();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->Command, kWyxCmdError);
+        EXPECT_EQ(answer->GetReqID(), reqId - 1);
+    }
+
+    device = std::make_unique<sim::TSimNetwork>();
+    device->SetValue(1, kIdFirmware, "FW two");
+    ASSERT_TRUE(device->MakeLink(link));
+    const auto answer = rawGet();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetParameter()->GetValueBytes(), "FW two");
+    EXPECT_EQ(text.Command("wyx get 1.650", 30s), "value FW two\r\n");
+
+    server.Stop();
+    SetServerLog(nullptr);
+    const std::vector<std::string> lines = server.TakeLogLines();
+    EXPECT_EQ(CountLinesWith(lines, "COM1: the serial device is gone"), 1u);
+    EXPECT_EQ(CountLinesWith(lines, "COM1: the serial device is back"), 1u);
 }

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
@@ -25,6 +26,7 @@
 #include "ServerProcess.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
+#include "SimProcess.h"
 #include "foundation/WYXIds.h"
 #include "foundation/WellKnownIds.h"
 #include "platform/TcpServer.h"
@@ -432,6 +434,61 @@ TEST_F(WyxSerial, PortNameWithACommaIsRefusedAtOnce)
     EXPECT_EQ(client->Command("open COM1,19200"), "error6: Cannot open port (COM1,19200,9600,8N1,0)\r\n");
     EXPECT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
     EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
+}
+
+// The device behind COM1 is a simulator reached through a link; it is stopped and started again
+// at the same place, as an adapter that is unplugged and plugged in again. The server's time-out is
+// long: a request that waited it out instead of being refused at once would end the test's reads
+// without an answer.
+TEST_F(WyxSerial, SerialDeviceThatComesBackIsServedAgainInEverySession)
+{
+    const std::string link = dir_.Path() + "/ttyCOM1";
+    const std::string wyxsim = std::string(WYX_PROGRAM_DIR) + "/wyxsim";
+    auto device = std::make_unique<sim::TSimProcess>(wyxsim, std::vector<std::string>{"--link", link, "--value", "1:1.650=str:FW one"});
+    ASSERT_FALSE(device->SlavePath().empty());
+    const uint16_t rawPort = wyx::sim::FreeLoopbackPort();
+    server_ = std::make_unique<TServerProcess>(dir_.Path(), "[Settings]\r\nPorts=COM1\r\nTimeout=60000\r\nKeepOpen=0\r\n[COM1]\r\nDevice=" +
+                                                                 link + "\r\nIPPort=" + std::to_string(rawPort) + "\r\n");
+    ASSERT_NE(server_->Port(), 0);
+    auto text = Connect();
+    ASSERT_EQ(text->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    TClient raw(rawPort);
+    ASSERT_TRUE(raw.Connected());
+    uint16_t reqId = 200;
+    const auto rawGet = [&] {
+        raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, reqId}));
+        auto answers = ReadPackets(raw, 1, 30s);
+        EXPECT_EQ(answers.size(), 1u);
+        std::unique_ptr<TWYXPacket> answer = answers.empty() ? nullptr : std::move(answers[0]);
+        if (answer) {
+            EXPECT_EQ(answer->GetReqID(), reqId + 1);
+        }
+        reqId = static_cast<uint16_t>(reqId + 2);
+        return answer;
+    };
+    EXPECT_EQ(text->Command("wyx get 1.650"), "value FW one\r\n");
+    auto answer = rawGet();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetParameter()->GetValueBytes(), "FW one");
+
+    ASSERT_EQ(device->Stop(SIGTERM), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(text->Command("wyx get 1.650", 30s), "error Port COM1 has no serial device (it is gone)\r\n");
+        answer = rawGet();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->Command, kWyxCmdError);
+        EXPECT_EQ(answer->GetErrorCode(), 3) << "No route to destination";
+    }
+
+    device = std::make_unique<sim::TSimProcess>(wyxsim, std::vector<std::string>{"--link", link, "--value", "1:1.650=str:FW two"});
+    ASSERT_FALSE(device->SlavePath().empty());
+    // Both sessions are served again without a new open.
+    EXPECT_EQ(text->Command("wyx get 1.650", 30s), "value FW two\r\n");
+    answer = rawGet();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Command, kWyxCmdValue);
+    EXPECT_EQ(answer->GetParameter()->GetValueBytes(), "FW two");
+    EXPECT_EQ(text->Command("portstatus -q").rfind("COM1,Open_x2,", 0), 0u);
 }
 
 namespace {
