@@ -42,6 +42,15 @@ size_t HolderCount()
     return CommPortHolders().size();
 }
 
+// Opens COM1 in a new command session and switches it to raw mode.
+void OpenRawSession(TClient& client)
+{
+    client.ReadUntil("> ");
+    ASSERT_EQ(client.Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    client.SendLine("mode raw");
+    ASSERT_EQ(client.ReadUntil("\r\n"), "RAW\r\n");
+}
+
 size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& text)
 {
     size_t count = 0;
@@ -89,10 +98,7 @@ TEST(SerialServer, StopEndsEverySessionAndReleasesEveryPort)
         dump.ReadUntil("> ");
         ASSERT_EQ(dump.Command("open COM1"), "opened COM1,9600,8N1\r\n");
         TClient raw(server.CommandPort());
-        raw.ReadUntil("> ");
-        ASSERT_EQ(raw.Command("open COM1"), "opened COM1,9600,8N1\r\n");
-        raw.SendLine("mode raw");
-        ASSERT_EQ(raw.ReadUntil("\r\n"), "RAW\r\n");
+        OpenRawSession(raw);
         dump.SendLine("dump");
         ASSERT_NE(dump.ReadUntil("\r\n").find("Dump started."), std::string::npos);
         TClient waiting(server.CommandPort());
@@ -150,10 +156,7 @@ TEST(SerialServer, RawForwardLogsEveryAnswerAfterItsRequest)
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     TClient raw(server.CommandPort());
-    raw.ReadUntil("> ");
-    ASSERT_EQ(raw.Command("open COM1"), "opened COM1,9600,8N1\r\n");
-    raw.SendLine("mode raw");
-    ASSERT_EQ(raw.ReadUntil("\r\n"), "RAW\r\n");
+    OpenRawSession(raw);
 
     // One GETVAL, then the all-values request with its stream of VALUE packets.
     raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 40}));
@@ -243,10 +246,7 @@ TEST(SerialServer, LostDeviceIsLoggedOnceAndOpenedAgainForEverySession)
     text.ReadUntil("> ");
     ASSERT_EQ(text.Command("open COM1"), "opened COM1,9600,8N1\r\n");
     TClient raw(server.CommandPort());
-    raw.ReadUntil("> ");
-    ASSERT_EQ(raw.Command("open COM1"), "opened COM1,9600,8N1\r\n");
-    raw.SendLine("mode raw");
-    ASSERT_EQ(raw.ReadUntil("\r\n"), "RAW\r\n");
+    OpenRawSession(raw);
     uint16_t reqId = 40;
     const auto rawGet = [&] {
         raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, reqId}));

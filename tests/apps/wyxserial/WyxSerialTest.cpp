@@ -95,6 +95,8 @@ TEST_F(WyxSerial, CommandDialogueOpensAndTalksToTheModem)
     auto client = Connect();
     EXPECT_EQ(client->Command("wyx get 1.650"), "error4: Port not open\r\n");
     EXPECT_EQ(client->Command("open"), "error7: Missing port in open command (open)\r\n");
+    // A name with a comma is refused without the five tries ("opening... try" lines).
+    EXPECT_EQ(client->Command("open COM1,19200"), "error6: Cannot open port (COM1,19200,9600,8N1,0)\r\n");
     EXPECT_EQ(client->Command("open com1"), "opened COM1,9600,8N1\r\n");
     EXPECT_EQ(client->Command("open COM1"), "error3: A port is already open in this session.\r\n");
     EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
@@ -424,16 +426,6 @@ TEST_F(WyxSerial, AddressSwitchThatIsNoAddressIsRefusedAndNothingIsSent)
     ASSERT_EQ(sim_.RequestCount(), 1u);
     EXPECT_EQ(sim_.Requests()[0].dAddr, 1);
     EXPECT_EQ(sim_.Requests()[0].command, kWyxCmdSetVal);
-}
-
-TEST_F(WyxSerial, PortNameWithACommaIsRefusedAtOnce)
-{
-    Start();
-    auto client = Connect();
-    // No "opening... try" lines: the name is refused without trying.
-    EXPECT_EQ(client->Command("open COM1,19200"), "error6: Cannot open port (COM1,19200,9600,8N1,0)\r\n");
-    EXPECT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
-    EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
 }
 
 // The device behind COM1 is a simulator reached through a link; it is stopped and started again
