@@ -327,6 +327,10 @@ public:
                 ::close(fd);
             return ok ? fd : -1;
         }
+        case Mode::PlainSocat:
+        case Mode::PlainRawIpPort:
+        case Mode::PlainTextGet:
+            break;  // the plain client connects by itself
         }
         return -1;
     }
