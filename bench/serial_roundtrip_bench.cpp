@@ -1,11 +1,14 @@
 // deps: wyx_testsupport wyx_protocol wyx_foundation
 // Round trips of one GETVAL over TCP to the simulated modem network on a pseudo-terminal, all in
 // one run against the same simulator: socat (TCP to the pseudo-terminal, the floor to compare
-// with), wyxserial's raw IP port, its raw mode and its text command "wyx get". The modes take
-// turns in blocks, so a machine whose load changes during the run treats them alike; the summary
-// gives p50 and p99 of each and their ratio to socat. Then 1, 8 and 64 clients share the raw IP
-// port, taking turns in blocks in the same way: exchanges per second and the count of answers that
-// reached a client other than the asker.
+// with), wyxserial's raw IP port, its raw mode and its text command "wyx get". The same again as a
+// program outside the suite sees it (plain_roundtrip.py beside this file): a plain socket client in
+// front of a simulator of its own that acknowledges every request before it answers, through socat,
+// the raw IP port and "wyx get" (left out when python3 cannot run it). The modes take turns in
+// blocks, so a machine whose load changes during the run treats them alike; the summary gives p50
+// and p99 of each and their ratio to the socat of the same view. Then 1, 8 and 64 clients share the
+// raw IP port, taking turns in blocks in the same way: exchanges per second and the count of answers
+// that reached a client other than the asker.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -164,8 +167,9 @@ int RawExchange(int fd, const std::string& request, std::string& pending)
     return reqId;
 }
 
-enum class Mode { Socat, RawIpPort, RawMode, TextGet };
-constexpr Mode kModes[] = {Mode::Socat, Mode::RawIpPort, Mode::RawMode, Mode::TextGet};
+enum class Mode { Socat, RawIpPort, RawMode, TextGet, PlainSocat, PlainRawIpPort, PlainTextGet };
+constexpr Mode kModes[] = {Mode::Socat,      Mode::RawIpPort,      Mode::RawMode,     Mode::TextGet,
+                           Mode::PlainSocat, Mode::PlainRawIpPort, Mode::PlainTextGet};
 
 const char* ModeName(Mode m)
 {
@@ -174,8 +178,51 @@ const char* ModeName(Mode m)
     case Mode::RawIpPort: return "wyxserial raw IP port";
     case Mode::RawMode: return "wyxserial mode raw";
     case Mode::TextGet: return "wyxserial wyx get";
+    case Mode::PlainSocat: return "plain: socat";
+    case Mode::PlainRawIpPort: return "plain: raw IP port";
+    case Mode::PlainTextGet: return "plain: wyx get";
     }
     return "";
+}
+
+bool IsPlain(Mode m)
+{
+    return m == Mode::PlainSocat || m == Mode::PlainRawIpPort || m == Mode::PlainTextGet;
+}
+
+// The socat row that a mode's ratios are taken against: the one of the same view.
+Mode FloorOf(Mode m)
+{
+    return IsPlain(m) ? Mode::PlainSocat : Mode::Socat;
+}
+
+// The plain client and its simulator, a script beside this file.
+const std::string kPlainScript = std::string(WYX_BENCH_DIR) + "/plain_roundtrip.py";
+
+// Reads what fd gives until it closes.
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<size_t>(n));
+    return text;
+}
+
+// Starts a program with its standard output on a pipe; the pipe's read end, or -1.
+int SpawnReading(const std::vector<std::string>& args, pid_t& pid)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return -1;
+    pid = Spawn(args, {}, out[1]);
+    ::close(out[1]);
+    if (pid <= 0) {
+        ::close(out[0]);
+        return -1;
+    }
+    return out[0];
 }
 
 // The simulator, socat and wyxserial, started once for the whole run.
@@ -189,11 +236,15 @@ public:
                         "FILE:" + sim_.SlavePath() + ",raw,echo=0"},
                        {}, -1);
         rawPort_ = wyx::sim::FreeLoopbackPort();
+        StartPlainSim();
         config_ = fs::temp_directory_path() / ("wyxserial-bench-" + std::to_string(::getpid()));
         fs::create_directories(config_ / "Zorva/wyxserial/1.0");
-        std::ofstream(config_ / "Zorva/wyxserial/1.0/wyxserial.ini")
-            << "[Settings]\nPorts=COM1\nKeepOpen=0\nTimeout=" << kAnswerTimeoutMs << "\n[COM1]\nDevice="
-            << sim_.SlavePath() << "\nIPPort=" << rawPort_ << "\n";
+        std::ofstream ini(config_ / "Zorva/wyxserial/1.0/wyxserial.ini");
+        ini << "[Settings]\nPorts=COM1" << (PlainReady() ? ",COM2" : "") << "\nKeepOpen=0\nTimeout="
+            << kAnswerTimeoutMs << "\n[COM1]\nDevice=" << sim_.SlavePath() << "\nIPPort=" << rawPort_ << "\n";
+        if (PlainReady())
+            ini << "[COM2]\nDevice=" << plainPty_ << "\nIPPort=" << plainRawPort_ << "\n";
+        ini.close();
         int out[2];
         if (::pipe(out) != 0)
             return;
@@ -211,6 +262,8 @@ public:
     {
         StopProcess(server_);
         StopProcess(socat_);
+        StopProcess(plainSocat_);
+        StopProcess(plainSim_);
         std::error_code ec;
         fs::remove_all(config_, ec);
     }
@@ -218,6 +271,36 @@ public:
     TRig& operator=(const TRig&) = delete;
 
     bool Ready() const { return socat_ > 0 && server_ > 0 && commandPort_ != 0; }
+    // The plain client's simulator and its socat run.
+    bool PlainReady() const { return !plainPty_.empty() && plainSocat_ > 0; }
+
+    // One block of the plain client: its round trips in microseconds (warm-up included); empty
+    // when it failed.
+    std::vector<double> RunPlainClient(Mode mode, int count) const
+    {
+        std::this_thread::sleep_for(kHandOverPause);
+        const uint16_t port = mode == Mode::PlainSocat ? plainSocatPort_ : mode == Mode::PlainRawIpPort ? plainRawPort_ : commandPort_;
+        pid_t pid = -1;
+        const int fd = SpawnReading({"python3", kPlainScript, "client", "127.0.0.1", std::to_string(port),
+                                     mode == Mode::PlainTextGet ? "text" : "raw", "COM2", std::to_string(count)},
+                                    pid);
+        if (fd < 0)
+            return {};
+        const std::string out = ReadAll(fd);
+        ::close(fd);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::vector<double> times;
+        size_t at = 0;
+        while (at < out.size()) {
+            const size_t end = out.find('\n', at);
+            times.push_back(std::atof(out.substr(at, end - at).c_str()));
+            at = end == std::string::npos ? out.size() : end + 1;
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || times.size() != static_cast<size_t>(count))
+            return {};
+        return times;
+    }
 
     // A connection ready for exchanges of the mode, after the pause that lets the previous user of
     // the pseudo-terminal go; -1 when it cannot be had.
@@ -244,12 +327,35 @@ public:
                 ::close(fd);
             return ok ? fd : -1;
         }
+        case Mode::PlainSocat:
+        case Mode::PlainRawIpPort:
+        case Mode::PlainTextGet:
+            break;  // the plain client connects by itself
         }
         return -1;
     }
 
 private:
     static std::string ProgramDir() { return fs::canonical("/proc/self/exe").parent_path().string(); }
+
+    // The plain client's own simulator (it prints its pseudo-terminal) and a socat in front of it.
+    void StartPlainSim()
+    {
+        const int fd = SpawnReading({"python3", kPlainScript, "sim"}, plainSim_);
+        if (fd < 0)
+            return;
+        char c;
+        while (::read(fd, &c, 1) == 1 && c != '\n')
+            plainPty_ += c;
+        ::close(fd);
+        if (plainPty_.empty())
+            return;
+        plainSocatPort_ = wyx::sim::FreeLoopbackPort();
+        plainRawPort_ = wyx::sim::FreeLoopbackPort();
+        plainSocat_ = Spawn({"socat", "-t", "0.02", "TCP-LISTEN:" + std::to_string(plainSocatPort_) + ",bind=127.0.0.1,reuseaddr,fork,nodelay",
+                             "FILE:" + plainPty_ + ",raw,echo=0"},
+                            {}, -1);
+    }
 
     wyx::sim::TSimNetwork sim_;
     fs::path config_;
@@ -258,6 +364,11 @@ private:
     uint16_t socatPort_ = 0;
     uint16_t rawPort_ = 0;
     uint16_t commandPort_ = 0;
+    pid_t plainSim_ = -1;
+    pid_t plainSocat_ = -1;
+    std::string plainPty_;
+    uint16_t plainSocatPort_ = 0;
+    uint16_t plainRawPort_ = 0;
 };
 
 TRig& Rig()
@@ -277,6 +388,15 @@ std::map<Mode, std::vector<double>>& Samples()
 // One block of exchanges on a fresh connection of the mode. False when the mode failed.
 bool RunBlock(Mode mode, std::vector<double>& latencies)
 {
+    if (IsPlain(mode)) {
+        if (!Rig().PlainReady())
+            return true;  // no python3: the plain view is left out
+        const std::vector<double> times = Rig().RunPlainClient(mode, kWarmUpExchanges + kExchangesPerBlock);
+        if (times.empty())
+            return false;
+        latencies.insert(latencies.end(), times.begin() + kWarmUpExchanges, times.end());
+        return true;
+    }
     const int fd = Rig().Open(mode);
     if (fd < 0)
         return false;
@@ -331,6 +451,11 @@ void BM_RoundTripInterleaved(benchmark::State& state)
     state.counters["rawip_x"] = Percentile(Samples()[Mode::RawIpPort], 0.5) / socat;
     state.counters["rawmode_x"] = Percentile(Samples()[Mode::RawMode], 0.5) / socat;
     state.counters["wyxget_x"] = Percentile(Samples()[Mode::TextGet], 0.5) / socat;
+    const double plainSocat = Percentile(Samples()[Mode::PlainSocat], 0.5);
+    if (plainSocat > 0) {
+        state.counters["plain_rawip_x"] = Percentile(Samples()[Mode::PlainRawIpPort], 0.5) / plainSocat;
+        state.counters["plain_wyxget_x"] = Percentile(Samples()[Mode::PlainTextGet], 0.5) / plainSocat;
+    }
 }
 BENCHMARK(BM_RoundTripInterleaved)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -447,16 +572,20 @@ BENCHMARK(BM_SharedRawPort)->Iterations(kSharedRounds)->Unit(benchmark::kMillise
 void PrintSummary()
 {
     if (!Samples().empty()) {
-        const double socat50 = Percentile(Samples()[Mode::Socat], 0.5);
-        const double socat99 = Percentile(Samples()[Mode::Socat], 0.99);
         std::printf("\n%-24s %8s %10s %10s %10s %8s\n", "round trip", "samples", "p50 us", "p99 us", "p50 x", "p99 x");
         for (const Mode mode : kModes) {
             const auto& v = Samples()[mode];
+            if (v.empty())
+                continue;
+            const double socat50 = Percentile(Samples()[FloorOf(mode)], 0.5);
+            const double socat99 = Percentile(Samples()[FloorOf(mode)], 0.99);
             const double p50 = Percentile(v, 0.5);
             const double p99 = Percentile(v, 0.99);
             std::printf("%-24s %8zu %10.1f %10.1f %10.2f %8.2f\n", ModeName(mode), v.size(), p50, p99,
                         socat50 > 0 ? p50 / socat50 : 0.0, socat99 > 0 ? p99 / socat99 : 0.0);
         }
+        if (!Rig().PlainReady())
+            std::printf("(the plain client's view is left out: python3 could not run %s)\n", kPlainScript.c_str());
     }
     if (!SharedPortResults().empty()) {
         // x single: the rate of all rounds against the single client's; the per-round range beside it.

@@ -21,8 +21,8 @@ std::string FormatElapsedTimeText(TDateTime now, TDateTime previous);
 // Writes ElapsedTimeText(), a blank and message as one line to standard error.
 void DebugLog(std::string_view message);
 
-// Debug lines of routine traffic (every connection, request and answer of the comm module) are
-// off unless asked for, so that a program left running does not fill its standard error: the
+// Debug lines of routine traffic (every connection, request and answer of the comm module, every
+// reference the serial server's sessions take to a port) are off unless asked for, so that a program left running does not fill its standard error: the
 // environment variable WYX_DEBUG set to anything but "" or "0" turns them on, and so does
 // SetTrafficDebug(true). The test is one atomic load.
 bool TrafficDebugEnabled();

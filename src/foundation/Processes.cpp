@@ -4,8 +4,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +15,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <utility>
 
 #include "foundation/DebugLog.h"
 #include "foundation/Paths.h"
@@ -145,22 +149,75 @@ std::string FindInPath(const std::string& name)
     return {};
 }
 
+// A process found running, held by a process descriptor: it tells whether that process has
+// ended without looking at /proc. Without descriptors (an older kernel) it never answers yes.
+class TFoundProcess {
+public:
+    explicit TFoundProcess(pid_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~TFoundProcess()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TFoundProcess(TFoundProcess&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFoundProcess& operator=(TFoundProcess&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    TFoundProcess(const TFoundProcess&) = delete;
+    TFoundProcess& operator=(const TFoundProcess&) = delete;
+
+    // The descriptor becomes readable once the process has ended (a zombie has ended).
+    bool StillRuns() const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        return fd_ >= 0 && ::poll(&p, 1, 0) == 0;
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 bool IsProcessRunning(std::string_view exeName)
 {
+    // The process found last time is asked first, through a descriptor of that very process (no
+    // other process can take its place): a program that asks before every connection (a monitor
+    // opens one per request) then makes one system call instead of reading the process list.
+    static std::mutex foundLock;
+    static std::map<std::string, TFoundProcess> found;  // by upper-cased name
     try {
         ReapStartedPrograms();
+        const std::string wanted = UpperCase(exeName);
+        {
+            std::lock_guard<std::mutex> guard(foundLock);
+            const auto last = found.find(wanted);
+            if (last != found.end() && last->second.StillRuns())
+                return true;
+        }
         TProcDir proc;
         if (!proc.Get())
             return false;
-        const std::string wanted = UpperCase(exeName);
         while (dirent* e = ::readdir(proc.Get())) {
             if (!std::isdigit(static_cast<unsigned char>(e->d_name[0])))
                 continue;
-            const std::string name = ProcessExeName(std::string("/proc/") + e->d_name);
-            if (!name.empty() && UpperCase(name).find(wanted) != std::string::npos)
-                return true;
+            const std::string dir = std::string("/proc/") + e->d_name;
+            const auto matches = [&] {
+                const std::string name = ProcessExeName(dir);
+                return !name.empty() && UpperCase(name).find(wanted) != std::string::npos;
+            };
+            if (!matches())
+                continue;
+            // Kept only when the name still matches once the descriptor is held: the number
+            // was not handed to another process in between.
+            TFoundProcess process(static_cast<pid_t>(std::atoi(e->d_name)));
+            if (matches()) {
+                std::lock_guard<std::mutex> guard(foundLock);
+                found.insert_or_assign(wanted, std::move(process));
+            }
+            return true;
         }
     } catch (...) {
         DebugLog("IsProcessRunning: " + CurrentExceptionText());

@@ -196,6 +196,11 @@ void TTcpConnection::WriteLnLater(std::string_view text)
     output_ += "\r\n";
 }
 
+void TTcpConnection::WriteLater(std::string_view bytes)
+{
+    output_ += bytes;
+}
+
 void TTcpConnection::Flush()
 {
     if (!output_.empty())
@@ -418,6 +423,12 @@ void TTcpServer::SetConnectionLimit(size_t limit, Hook refuse)
     refuse_ = std::move(refuse);
 }
 
+void TTcpServer::SetNoThreadRefusal(Hook refuse)
+{
+    std::lock_guard<std::mutex> guard(sessionsLock_);
+    refuseNoThread_ = std::move(refuse);
+}
+
 void TTcpServer::Tell(const std::string& text) const
 {
     if (onLog_)
@@ -495,15 +506,15 @@ void TTcpServer::Admit(int fd)
                 // goes on.
                 failure = e.what();
                 connection = std::move(session->connection);
+                refuse = refuseNoThread_;
             }
         }
     }
     const std::string peer = connection->PeerAddress() + ":" + std::to_string(connection->PeerPort());
-    if (!failure.empty()) {
+    if (!failure.empty())
         Tell("Could not start a thread for the connection from " + peer + " (" + failure + "); connection closed");
-        return;
-    }
-    Tell("Refused the connection from " + peer + ": " + std::to_string(limit) + " sessions are served already");
+    else
+        Tell("Refused the connection from " + peer + ": " + std::to_string(limit) + " sessions are served already");
     if (!refuse)
         return;
     try {

@@ -68,6 +68,8 @@ public:
     // Holds a line back until the next Write or Flush, so that a reply and what follows it (the
     // prompt) reach the client in one piece instead of two.
     void WriteLnLater(std::string_view text);
+    // The same for bytes as they are (packets that arrived together leave together).
+    void WriteLater(std::string_view bytes);
     // Sends the lines held back.
     void Flush();
 
@@ -140,6 +142,9 @@ public:
     // handed to refuse on the accepting thread (to write a line, briefly) and closed; it gets no
     // thread of its own.
     void SetConnectionLimit(size_t limit, Hook refuse);
+    // A connection for which no thread can be started is handed to refuse on the accepting thread
+    // in the same way, then closed.
+    void SetNoThreadRefusal(Hook refuse);
     void SetThreadStarter(ThreadStarter starter) { startThread_ = std::move(starter); }
 
     // Starts listening on address:port (port 0: a free port). Returns the bound port, or 0 with the
@@ -178,11 +183,12 @@ private:
     Hook onExecute_;
     LogHook onLog_;
     Hook refuse_;
+    Hook refuseNoThread_;
     size_t limit_ = 0;
     ThreadStarter startThread_;
     mutable std::mutex listenersLock_;  // guards listeners_
     std::vector<std::unique_ptr<Listener>> listeners_;
-    mutable std::mutex sessionsLock_;  // guards sessions_ and stopping_; taken after listenersLock_
+    mutable std::mutex sessionsLock_;  // guards sessions_, stopping_ and the refusals; taken after listenersLock_
     std::list<std::unique_ptr<Session>> sessions_;
     bool stopping_ = false;
 };

@@ -1,5 +1,6 @@
 #include "protocol/WYXCommModule.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +134,9 @@ bool TWYXCommModule::Open(TdCommCommandMode mode, TWYXProgressTracker& progress,
 
 void TWYXCommModule::ConnectClient()
 {
+    greeted_ = false;
+    commandUnsent_ = false;
+    sentRequestIds_.clear();
     try {
         Client->Connect();
     } catch (const ESocketConnectError& e) {
@@ -249,12 +253,19 @@ std::string TWYXCommModule::OpenPort()
 
 bool WaitForPrompt(TTcpClient& client)
 {
-    // The whole prompt must come within the read time-out, so a talking peer cannot hold us.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(client.ReadTimeout);
+    // Only a ">" that starts a line is the prompt: the greeting, the lines of an earlier answer that
+    // came late and a ">" inside a line are read past. The first character may take the read
+    // time-out (a server under load greets late); from then on the whole prompt must come within
+    // one more, so a talking peer cannot hold us.
     try {
-        while (client.ReadChar() != '>') {
+        bool lineStart = true;
+        char c = client.ReadChar();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(client.ReadTimeout);
+        while (c != '>' || !lineStart) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
+            lineStart = c == '\n';
+            c = client.ReadChar();
         }
         client.ReadChar();
         return true;
@@ -265,7 +276,16 @@ bool WaitForPrompt(TTcpClient& client)
 
 void TWYXCommModule::SendCommand(const std::string& text, const std::string& logText)
 {
-    if (WaitForPrompt(*Client))
+    // The first prompt of a connection follows the greeting, which a server under load may send
+    // only well after it accepted the connection: that wait is given the connect time-out as well.
+    const int readTimeout = Client->ReadTimeout;
+    if (!greeted_)
+        Client->ReadTimeout = readTimeout + Client->ConnectTimeout;
+    // Without the prompt nothing is sent, and nothing read until the next command answers this one.
+    commandUnsent_ = !WaitForPrompt(*Client);
+    Client->ReadTimeout = readTimeout;
+    greeted_ = greeted_ || !commandUnsent_;
+    if (!commandUnsent_)
         SendText(text + "\r\n", logText.empty() ? std::string() : logText + "\r\n");
 }
 
@@ -307,7 +327,10 @@ std::string TWYXCommModule::ReadTextLine(bool keyAnswer)
         DebugLog("TWYXCommModule::ReadTextLine start - time");
     std::string line;
     try {
-        line = Client->ReadLn();
+        // A command that was not sent has no answer: a line that comes now (the greeting of a
+        // server that greeted late, the answer to an earlier command) is left for the prompt wait.
+        if (!commandUnsent_)
+            line = Client->ReadLn();
     } catch (const Exception&) {
         line.clear();
     }
@@ -323,7 +346,18 @@ void TWYXCommModule::SendPacket(const TWYXPacket* packet)
     if (!packet || !IsConnected())
         return;
     Log("Sending RAW packet: " + packet->ToString());
+    sentRequestIds_.push_back(packet->GetReqID());
+    if (sentRequestIds_.size() > kRememberedRequestIds)
+        sentRequestIds_.pop_front();
     Client->Write(packet->GetData());
+}
+
+bool TWYXCommModule::AnswersAnEarlierRequest(const TWYXPacket& packet) const
+{
+    if (sentRequestIds_.empty() || packet.GetReqID() == static_cast<uint16_t>(sentRequestIds_.back() + 1))
+        return false;
+    const uint16_t asked = static_cast<uint16_t>(packet.GetReqID() - 1);
+    return std::find(sentRequestIds_.begin(), sentRequestIds_.end(), asked) != sentRequestIds_.end();
 }
 
 std::unique_ptr<TWYXPacket> TWYXCommModule::ReceivePacket()
@@ -356,11 +390,19 @@ std::unique_ptr<TWYXPacket> TWYXCommModule::ReceivePacket()
 std::unique_ptr<TWYXPacket> TWYXCommModule::ReceiveNonAckPacket()
 {
     std::unique_ptr<TWYXPacket> packet = ReceivePacket();
-    while (packet && packet->GetCommand() == kWyxCmdAck) {
-        packet = ReceivePacket();
-        Sleep(100);
+    for (;;) {
+        if (packet && packet->GetCommand() == kWyxCmdAck) {
+            packet = ReceivePacket();
+            Sleep(100);
+        } else if (packet && AnswersAnEarlierRequest(*packet)) {
+            // The answer to a request that timed out here, or to one whose answer was never read
+            // (SendValue): it must not be taken for the answer to the request now waiting.
+            Log("Dropped the late answer to an earlier request: " + packet->ToString());
+            packet = ReceivePacket();
+        } else {
+            return packet;
+        }
     }
-    return packet;
 }
 
 uint16_t TWYXCommModule::NextRequestID()

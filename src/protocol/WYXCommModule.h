@@ -84,14 +84,27 @@ public:
     int StartedServerPid = -1;
 
 private:
+    // How many request ids of the connection are remembered to know late answers by.
+    static constexpr size_t kRememberedRequestIds = 64;
+
     void ConnectClient();
     void WaitForServerPort();
+    // True for a packet that answers a request sent on this connection before the last one.
+    bool AnswersAnEarlierRequest(const TWYXPacket& packet) const;
 
     TdCommCommandMode transportKind_ = ccmRaw;
     bool openWithSettings_ = true;
+    // The first prompt of the connection, after the server's greeting, has been read.
+    bool greeted_ = false;
+    // The last command went unsent for want of a prompt: no line read now answers it.
+    bool commandUnsent_ = false;
+    // The request ids of the packets sent on this connection, newest last.
+    std::deque<uint16_t> sentRequestIds_;
 };
 
-// Reads characters up to the server's prompt "> "; false on a time-out or a closed connection.
+// Reads characters up to the server's prompt, a "> " at the start of a line; false on a time-out
+// or a closed connection. The first character may take the client's read time-out, the rest of the
+// prompt one more.
 bool WaitForPrompt(TTcpClient& client);
 
 }  // namespace wyx

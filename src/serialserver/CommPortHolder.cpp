@@ -38,25 +38,29 @@ std::unique_ptr<TCommPortHolder> TakeOut(TCommPortHolder* holder)
 
 TCommPortHolder::TCommPortHolder(std::string_view portName) : port_(std::make_unique<TSerialPort>(portName))
 {
-    DebugLog("TCommPortHolder( ) constructor");
+    if (TrafficDebugEnabled())
+        DebugLog("TCommPortHolder( ) constructor");
 }
 
 TCommPortHolder::~TCommPortHolder()
 {
-    DebugLog("~TCommPortHolder( )");
+    if (TrafficDebugEnabled())
+        DebugLog("~TCommPortHolder( )");
     port_->Close();
     ServerLog("Com Port " + port_->GetPortName() + " Closed");
 }
 
 int32_t TCommPortHolder::Addref()
 {
-    DebugLog("TCommPortHolder::Addref( )");
+    if (TrafficDebugEnabled())
+        DebugLog("TCommPortHolder::Addref( )");
     return ++references_;
 }
 
 int32_t TCommPortHolder::Release()
 {
-    DebugLog("TCommPortHolder::Release()");
+    if (TrafficDebugEnabled())
+        DebugLog("TCommPortHolder::Release()");
     return --references_;
 }
 
@@ -129,7 +133,8 @@ void TCommPortHolderRef::Reset() noexcept
         // A port that is not open has nothing to keep open: a failed open leaves no holder.
         const bool unused = holder->Release() <= 0;
         if (unused && (holder->GetKeepOpenCountdown() <= 0 || !holder->GetPort()->IsOpen())) {
-            DebugLog("~TCommPortMuxer() : deleting holder");
+            if (TrafficDebugEnabled())
+                DebugLog("~TCommPortMuxer() : deleting holder");
             doomed = TakeOut(holder);
         }
     }

@@ -17,6 +17,7 @@
 #include "protocol/WYXPacket.h"
 #include "protocol/WYXProtocol.h"
 #include "serialserver/CommPortHolder.h"
+#include "serialserver/SerialDevice.h"
 #include "serialserver/SerialPortMap.h"
 #include "serialserver/ServerLog.h"
 
@@ -29,14 +30,17 @@ constexpr auto kOpenRetryPause = std::chrono::milliseconds(500);
 // Longest wait for port data in one round, so that a client that left is noticed soon.
 constexpr int kRoundWaitMs = 20;
 
-// Waits for port data at most the rest of the time-out (and at most one round).
-void WaitForPort(TSerialPort& port, int64_t since, int32_t timeoutMs)
+// Waits for port data at most the rest of the time-out (and at most one round). Negative when the
+// port's device is gone and nothing is left to read.
+int32_t WaitForPort(TSerialPort& port, int64_t since, int32_t timeoutMs)
 {
     const int64_t left = since + timeoutMs - static_cast<int64_t>(GetTickCount64());
     const int64_t wait = std::max<int64_t>(1, std::min<int64_t>(left + 1, kRoundWaitMs));
-    if (port.WaitForData(std::chrono::milliseconds(wait)) < 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port.WaitForData(std::chrono::milliseconds(wait));
 }
+
+// ERROR code "No route to destination": what a raw client is answered while the port has no device.
+constexpr uint16_t kNoRouteError = 3;
 
 bool SettingsFieldIsSafe(const std::string& field)
 {
@@ -76,7 +80,7 @@ TCommPortMuxer::TCommPortMuxer(std::string_view portName, TTcpConnection* connec
 
 TCommPortMuxer::~TCommPortMuxer()
 {
-    {
+    if (TrafficDebugEnabled()) {
         std::lock_guard<std::mutex> guard(CommPortHoldersLock());
         DebugLog("~TCommPortMuxer() : holder Refcount:" + std::to_string(holder_->GetReferences()));
     }
@@ -111,8 +115,9 @@ bool TCommPortMuxer::Open()
     TSerialPort* port = holder_->GetPort();
     if (!port)
         return false;
-    // A name that no device stands for does not open by trying again.
-    if (!SerialPortMap().IsKnown(portName_))
+    // A name that no device stands for does not open by trying again; nor does a name with a
+    // comma, whose settings text names another port than the one this session's holder serves.
+    if (!SerialPortMap().IsKnown(portName_) || port->GetPortName() != portName_)
         return false;
     // A field that could add options of its own to the device text (";", "=", blanks or control
     // characters, all typed by the client) is refused like a value the device refuses: every try
@@ -121,9 +126,12 @@ bool TCommPortMuxer::Open()
     try {
         if (safe && port->IsOpen()) {
             // A port whose device went away is reopened rather than shared dead.
-            if (port->GetDeviceText() == deviceText_ && !port->IsLineLost())
+            if (port->IsLineLost())
+                LoseDevice(*port);
+            else if (port->GetDeviceText() == deviceText_)
                 return true;
-            port->Close();
+            else
+                port->Close();
         }
         for (int n = 1; n <= kOpenTries; ++n) {
             if (safe && port->Open(deviceText_) == 0) {
@@ -169,8 +177,9 @@ void TCommPortMuxer::Dump()
                     ServerLog("Got WYX Packet: " + packet->ToString());
                     ServerLogDetail("WYX Packet hex: " + PacketBytesForLog(*packet, emHighBytes));
                 }
-            } else if (bytes.empty()) {
-                port.WaitForData(std::chrono::milliseconds(kRoundWaitMs));
+            } else if (bytes.empty() && port.WaitForData(std::chrono::milliseconds(kRoundWaitMs)) < 0 &&
+                       !PortReady(port)) {
+                std::this_thread::sleep_for(kOpenRetryPause);  // the device is gone: try again now and then
             }
         }
     } catch (...) {
@@ -197,7 +206,12 @@ std::unique_ptr<TWYXPacket> TCommPortMuxer::AwaitAnswers(TSerialPort& port, cons
             if (!connection_->CanAnswer())
                 return nullptr;
             connection_->Flush();  // lines held back are not kept waiting for the port
-            WaitForPort(port, since, timeoutMs);
+            if (WaitForPort(port, since, timeoutMs) < 0) {
+                // No answer can come: the device is gone.
+                if (rule.lost)
+                    rule.lost();
+                return nullptr;
+            }
         }
         if (!timedOut && static_cast<int64_t>(GetTickCount64()) - since > timeoutMs) {
             switch (rule.timedOut(reassembler_->GetPacketCount() > 0)) {
@@ -223,7 +237,7 @@ std::unique_ptr<TWYXPacket> TCommPortMuxer::AwaitAnswers(TSerialPort& port, cons
                 continue;
             }
             ++matched;
-            if (!rule.deliver(*packet))
+            if (!rule.deliver(*packet, reassembler_->GetPacketCount() > 0))
                 return nullptr;
             if (rule.ends(*packet))
                 return packet;
@@ -233,14 +247,62 @@ std::unique_ptr<TWYXPacket> TCommPortMuxer::AwaitAnswers(TSerialPort& port, cons
     }
 }
 
+bool TCommPortMuxer::PortReady(TSerialPort& port)
+{
+    if (port.IsOpen() && !port.IsLineLost())
+        return true;
+    LoseDevice(port);
+    if (port.Open(port.GetDeviceText()) != kDevOk)
+        return false;
+    ServerLog(portName_ + ": the serial device is back, port opened again");
+    return true;
+}
+
+void TCommPortMuxer::LoseDevice(TSerialPort& port)
+{
+    if (!port.IsOpen())
+        return;
+    ServerLog(portName_ + ": the serial device is gone; the port is opened again at the next request");
+    port.Close();
+}
+
+std::string TCommPortMuxer::NoDeviceLine() const
+{
+    return "error Port " + portName_ + " has no serial device (it is gone)";
+}
+
+void TCommPortMuxer::AnswerWithoutDevice(const TWYXPacket& request)
+{
+    TWYXPacket answer;
+    answer.SetCommand(kWyxCmdError);
+    answer.SetReqID(static_cast<uint16_t>(request.GetReqID() + 1));
+    answer.SetDAddr(request.GetSAddr());
+    answer.SetSAddr(request.GetDAddr());
+    answer.FType = request.FType;
+    answer.SetErrorCode(kNoRouteError);
+    connection_->Write(answer.GetData());
+    if (ServerLogDetailOn())
+        ServerLogDetail(portName_ + " has no serial device, answered: " + answer.ToString());
+}
+
 void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
 {
     const std::string bytes = request.GetData();
     auto lock = holder_.Lock();
     TSerialPort& port = *holder_->GetPort();
     try {
-        port.Read(0);
-        port.Write(bytes);
+        bool lost = !PortReady(port);
+        if (!lost) {
+            port.Read(0);
+            lost = port.Write(bytes) != kDevOk;
+            if (lost)
+                LoseDevice(port);
+        }
+        if (lost) {
+            lock.unlock();
+            AnswerWithoutDevice(request);
+            return;
+        }
         ServerLog("Sent WYX Packet: " + request.ToString());
         if (ServerLogDetailOn())
             ServerLogDetail(portName_ + " Sent WYX DATA: " + PacketBytesForLog(request, emAllBytes));
@@ -253,15 +315,21 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
         const WyxId r = request.GetParameter()->GetID();
         TAnswerRule rule;
         rule.answerId = static_cast<uint16_t>(request.GetReqID() + 1);
-        rule.deliver = [&](TWYXPacket& answer) {
+        // Answers that came together (an ACK and its VALUE) go to the client together, in one
+        // write: a client that reads until it has a whole answer then wakes once.
+        const auto send = [&](const std::string& data, bool more) {
             try {
-                connection_->Write(answer.GetData());
+                if (more)
+                    connection_->WriteLater(data);
+                else
+                    connection_->Write(data);
             } catch (const std::exception& e) {
                 ServerLog(portName_ + " Exception: " + e.what() + " while sending packet to client");
                 return false;
             }
             return true;
         };
+        rule.deliver = [&](TWYXPacket& answer, bool more) { return send(answer.GetData(), more); };
         // A single GET or SET ends with its VALUE or ERROR; the all-values request's stream of VALUE
         // packets ends with the list end (an ERROR in between does not end it).
         rule.ends = [&](const TWYXPacket& answer) {
@@ -289,11 +357,21 @@ void TCommPortMuxer::ForwardPacket(const TWYXPacket& request)
             ServerLog(portName_ + " Timeout");
             return TTimeoutAction::EndNow;
         };
-        const std::unique_ptr<TWYXPacket> last = AwaitAnswers(port, rule);
+        rule.lost = [&] {
+            LoseDevice(port);
+            lost = true;
+        };
+        std::unique_ptr<TWYXPacket> last = AwaitAnswers(port, rule);
+        // What is still held back (the last answer came with a packet of another request behind it)
+        // goes now.
+        if (!send({}, false))
+            last.reset();
         // The exchange is over: the next session may use the port while this one writes its log.
         lock.unlock();
         if (last)
             logAnswer(*last);
+        if (lost)
+            AnswerWithoutDevice(request);
     } catch (const Exception& e) {
         ServerLogDetail(portName_ + " Exception: " + e.what());
     } catch (...) {

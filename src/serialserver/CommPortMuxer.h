@@ -61,8 +61,10 @@ public:
     // raw forward and the text command differ. Every answer restarts the time-out.
     struct TAnswerRule {
         uint16_t answerId = 0;  // the request's id + 1: the answers' id
-        // A matching answer: pass it on. False ends the exchange at once (the client is gone).
-        std::function<bool(TWYXPacket& answer)> deliver;
+        // A matching answer: pass it on; more tells that further packets wait in the queue (they
+        // are handled before the exchange waits again). False ends the exchange at once (the client
+        // is gone).
+        std::function<bool(TWYXPacket& answer, bool more)> deliver;
         // The end rule: true when this matching answer (delivered already) is the last one.
         std::function<bool(const TWYXPacket& answer)> ends;
         // A packet of another request, the time-out state and the matching answers so far.
@@ -71,10 +73,24 @@ public:
         std::function<TTimeoutAction(bool queued)> timedOut;
         // Bytes read from the port and what the reassembler made of them (may be empty).
         std::function<void(size_t count, int addResult)> read;
+        // The port's device went away with nothing left to read: the exchange ends at once.
+        std::function<void()> lost;
     };
 
 private:
-    void Exchange(const TTextCommandParser& parser, const TWYXPacket& request);
+    // One request of a text command; false when the port's device went away (the command ends).
+    bool Exchange(const TTextCommandParser& parser, const TWYXPacket& request);
+    // With the holder lock: true when the port can take a request. A port whose device went away
+    // (a read or write failed, the line hung up) or that another session left closed is opened
+    // again with the settings it had; false while that fails.
+    bool PortReady(TSerialPort& port);
+    // With the holder lock: the port's device went away. Logged once, when the port is closed.
+    void LoseDevice(TSerialPort& port);
+    // The reply line of a text command while the port has no device.
+    std::string NoDeviceLine() const;
+    // What a raw client gets at once while the port has no device: an ERROR "No route to
+    // destination" in answer to its request.
+    void AnswerWithoutDevice(const TWYXPacket& request);
     // The one answer loop of raw forwards and text exchanges; the request is written already.
     // Returns the answer that ended the exchange (delivered), or null when none did.
     std::unique_ptr<TWYXPacket> AwaitAnswers(TSerialPort& port, const TAnswerRule& rule);

@@ -386,6 +386,16 @@ int32_t DevWrite(uint8_t handle, const char* data, uint16_t length)
     return use.Driver().write(use.Object(), data, length);
 }
 
+int32_t DevWaitReceive(uint8_t handle, int timeoutMs)
+{
+    HandleUse use(handle);
+    if (use.Code() != kDevOk)
+        return use.Code();
+    if (!use.Driver().wait)
+        return kDevErrOptions;
+    return use.Driver().wait(use.Object(), timeoutMs);
+}
+
 int32_t DevClose(uint8_t handle)
 {
     DeviceLayer& layer = Layer();

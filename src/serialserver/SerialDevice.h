@@ -23,6 +23,9 @@ enum : int32_t {
     kDevErrNotInit = -10,     // DevInit has not been called
 };
 
+// DevWaitReceive's result when its time passed with nothing to tell.
+constexpr int32_t kDevWaitTimedOut = 1;
+
 // Option flags.
 enum : uint32_t {
     kOptAccessRead = 0x0001,
@@ -85,6 +88,8 @@ struct DeviceDriver {
     int32_t (*write)(DeviceObject* object, const char* data, uint16_t length) = nullptr;
     void (*control)(DeviceObject* object, uint32_t code) = nullptr;
     void (*close)(DeviceObject* object) = nullptr;
+    // Optional: waits on the caller's thread for received data (see DevWaitReceive).
+    int32_t (*wait)(DeviceObject* object, int timeoutMs) = nullptr;
 };
 
 // Layer entries. Every entry but DevInit and DevOptionsFromFlags gives kDevErrNotInit before DevInit.
@@ -93,6 +98,12 @@ int32_t DevOpen(uint8_t* handleOut, std::string_view options, DeviceCallback cal
 int32_t DevRead(uint8_t handle, char* buffer, uint16_t length, uint16_t* countOut);
 int32_t DevWrite(uint8_t handle, const char* data, uint16_t length);
 int32_t DevClose(uint8_t handle);
+// Waits on the caller's thread, at most timeoutMs, until there may be something for DevRead: the
+// device has bytes (the wait moves them into the receive queue itself), the driver's reader thread
+// has queued some, or the line is gone. kDevOk then, kDevWaitTimedOut when the time passed. A
+// caller that waits so is woken by the device itself, not after the reader thread's callback; the
+// callback still comes for what the reader thread takes. kDevErrOptions when the driver cannot.
+int32_t DevWaitReceive(uint8_t handle, int timeoutMs);
 // Writes the option text of a flag set into text; size is the room of the caller's text buffer
 // (the text plus its terminating NUL must fit).
 int32_t DevOptionsFromFlags(uint32_t flags, std::string* text, size_t size);

@@ -85,8 +85,6 @@ void TSerialPort::Close()
     // The reader thread ends inside DevClose; it takes only the receive lock, never held here.
     DevClose(handle_);
     open_.store(false);
-    std::lock_guard<std::mutex> guard(receiveLock_);
-    received_.notify_all();
 }
 
 int32_t TSerialPort::Write(std::string_view bytes)
@@ -98,6 +96,8 @@ int32_t TSerialPort::Write(std::string_view bytes)
     while (!bytes.empty()) {
         const auto piece = static_cast<uint16_t>(std::min<size_t>(bytes.size(), 0xFFFF));
         const int32_t rc = DevWrite(handle_, bytes.data(), piece);
+        if (rc == kDevErrIo)
+            lineLost_.store(true);  // a write that fails says the device is gone as well as a read
         if (rc != kDevOk)
             return rc;
         bytes.remove_prefix(piece);
@@ -118,18 +118,32 @@ std::string TSerialPort::Read(size_t count)
 
 int32_t TSerialPort::WaitForData(std::chrono::milliseconds timeout)
 {
-    // A plain sleep until the reader thread's notification: watching in a loop instead, whether
-    // spinning or yielding, costs more than it saves once other programs keep the processors busy
-    // (a yield hands the processor to them for a whole time slice, several milliseconds).
-    std::unique_lock<std::mutex> guard(receiveLock_);
-    const bool ready = received_.wait_for(guard, timeout, [this] {
-        return !receive_.empty() || lineLost_.load() || !open_.load();
-    });
-    if (!receive_.empty())
-        return kDevOk;
-    if (!open_.load())
-        return kDevErrHandle;
-    return ready ? kDevErrIo : kWaitTimedOut;
+    // The wait sleeps in the device layer until the device itself has bytes (or the reader thread
+    // has queued some), and then takes them from the layer here: the answer a session waits for is
+    // not handed over from one thread to another on its way (that costs a wake-up, and under load
+    // a time slice). Never a watch in a loop: that costs more than it saves once other programs
+    // keep the processors busy.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(receiveLock_);
+            if (!receive_.empty())
+                return kDevOk;
+            if (!open_.load())
+                return kDevErrHandle;
+            TakeFromDevice(handle_);
+            if (!receive_.empty())
+                return kDevOk;
+            if (lineLost_.load())
+                return kDevErrIo;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return kWaitTimedOut;
+        const int32_t rc = DevWaitReceive(handle_, static_cast<int>(left.count()));
+        if (rc < 0)
+            return rc;
+    }
 }
 
 void TSerialPort::OnDeviceEvent(uint8_t handle, uint32_t kind, uint32_t data, void* user)
@@ -141,26 +155,27 @@ void TSerialPort::OnDeviceEvent(uint8_t handle, uint32_t kind, uint32_t data, vo
 
 void TSerialPort::ReceiveAll(uint8_t handle, bool lineLost)
 {
-    {
-        std::lock_guard<std::mutex> guard(receiveLock_);
-        uint16_t count = 0;
-        do {
-            const size_t before = receive_.size();
-            receive_.resize(before + kReceiveStep);
+    std::lock_guard<std::mutex> guard(receiveLock_);
+    if (lineLost)
+        lineLost_.store(true);
+    TakeFromDevice(handle);
+}
+
+void TSerialPort::TakeFromDevice(uint8_t handle)
+{
+    uint16_t count = 0;
+    do {
+        const size_t before = receive_.size();
+        receive_.resize(before + kReceiveStep);
+        count = 0;
+        const int32_t rc = DevRead(handle, receive_.data() + before, kReceiveStep, &count);
+        if (rc != kDevOk) {
             count = 0;
-            const int32_t rc = DevRead(handle, receive_.data() + before, kReceiveStep, &count);
-            if (rc != kDevOk) {
-                count = 0;
-                lineLost = lineLost || rc == kDevErrIo;
-            }
-            receive_.resize(before + count);
-        } while (count == kReceiveStep);
-        if (lineLost)
-            lineLost_.store(true);
-    }
-    // Woken after the lock is let go, so that the waiting session does not wake only to wait for
-    // it.
-    received_.notify_all();
+            if (rc == kDevErrIo)
+                lineLost_.store(true);
+        }
+        receive_.resize(before + count);
+    } while (count == kReceiveStep);
 }
 
 std::string TSerialPort::GetPortName() const

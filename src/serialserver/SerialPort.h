@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -38,7 +37,8 @@ public:
     // Takes count bytes (0: all) from the receive buffer; empty when nothing is there.
     std::string Read(size_t count = 0);
     // Waits up to timeout until bytes wait in the receive buffer (0), the line is lost and
-    // nothing is left to read (-8), or the time passes (kWaitTimedOut); -3 when not open.
+    // nothing is left to read (-8), or the time passes (kWaitTimedOut); -3 when not open. Only
+    // with the holder lock (the port is not opened or closed meanwhile).
     int32_t WaitForData(std::chrono::milliseconds timeout);
     // The device went away (adapter removed, the other end of a pseudo-terminal closed).
     // Cleared by the next successful Open.
@@ -55,6 +55,8 @@ public:
 
 private:
     void ReceiveAll(uint8_t handle, bool lineLost);
+    // Moves what the device layer has received into the receive buffer (receive lock held).
+    void TakeFromDevice(uint8_t handle);
 
     std::atomic_bool open_{false};
     std::atomic_bool lineLost_{false};
@@ -64,7 +66,6 @@ private:
     std::string deviceText_;
 
     std::mutex receiveLock_;  // guards receive_; taken after the holder lock
-    std::condition_variable received_;
     std::string receive_;
 };
 

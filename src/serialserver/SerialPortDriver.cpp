@@ -41,6 +41,7 @@ struct SerialPortObject : DeviceObject {
     int fd = -1;
     int stopFd = -1;   // signalled once at close and never reset: wakes every wait
     int spaceFd = -1;  // the receive queue has room again
+    int dataFd = -1;   // the reader thread queued bytes or found the line gone (for SerialWaitReceive)
     std::atomic<bool> stopping{false};
     std::atomic<bool> lineLost{false};
 
@@ -81,6 +82,8 @@ struct SerialPortObject : DeviceObject {
             close(stopFd);
         if (spaceFd >= 0)
             close(spaceFd);
+        if (dataFd >= 0)
+            close(dataFd);
     }
 };
 
@@ -245,6 +248,8 @@ void ReaderBlockMode(SerialPortObject& port)
         if (fds[1].revents)
             Drain(port.spaceFd);
         const bool got = room && fds[2].revents && FillQueue(port);
+        if (got || port.lineLost)
+            Signal(port.dataFd);  // a caller waiting in SerialWaitReceive looks again
         if (port.lineLost) {
             const uint32_t mask = got ? kDevMaskLineLost | kDevMaskRxChar : kDevMaskLineLost;
             port.callback(port.handle, kDevEventDataArrived, mask, port.user);
@@ -534,7 +539,8 @@ int32_t SerialOpen(DeviceObject** objectOut, std::string& options, uint32_t flag
     }
     port->stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     port->spaceFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (port->stopFd < 0 || port->spaceFd < 0 || !OpenDevice(*port, options)) {
+    port->dataFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (port->stopFd < 0 || port->spaceFd < 0 || port->dataFd < 0 || !OpenDevice(*port, options)) {
         delete port;
         return kDevErrOpen;
     }
@@ -575,6 +581,31 @@ int32_t SerialWrite(DeviceObject* object, const char* data, uint16_t length)
     return WriteSync(port, data, length);
 }
 
+int32_t SerialWaitReceive(DeviceObject* object, int timeoutMs)
+{
+    if (!object)
+        return kDevErrNullPointer;
+    SerialPortObject& port = *Port(object);
+    if (port.valid != 1 || port.fd < 0 || port.stopping || !port.hasQueue)
+        return kDevErrHandle;
+    // The device is watched here as well as by the reader thread: both wake when bytes come, and
+    // whichever takes the queue lock first moves them into the queue. The caller, woken by the
+    // device itself, need not wait for the reader thread to hand them over.
+    pollfd fds[3] = {{port.fd, POLLIN, 0}, {port.stopFd, POLLIN, 0}, {port.dataFd, POLLIN, 0}};
+    const int n = poll(fds, 3, std::max(timeoutMs, 0));
+    if (n == 0)
+        return kDevWaitTimedOut;
+    if (n < 0)
+        return errno == EINTR ? kDevOk : kDevErrIo;
+    if (fds[1].revents)
+        return kDevErrHandle;
+    if (fds[2].revents)
+        Drain(port.dataFd);
+    if (fds[0].revents)
+        FillQueue(port);
+    return kDevOk;
+}
+
 void SerialControl(DeviceObject* object, uint32_t code)
 {
     if (!object)
@@ -608,7 +639,8 @@ void SerialClose(DeviceObject* object)
 
 const DeviceDriver& SerialPortDriver()
 {
-    static const DeviceDriver driver{SerialInfo, SerialOpen, SerialRead, SerialWrite, SerialControl, SerialClose};
+    static const DeviceDriver driver{SerialInfo,    SerialOpen,  SerialRead,       SerialWrite,
+                                     SerialControl, SerialClose, SerialWaitReceive};
     return driver;
 }
 

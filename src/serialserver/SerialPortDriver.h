@@ -21,5 +21,7 @@ int32_t SerialRead(DeviceObject* object, char* buffer, uint16_t length, uint16_t
 int32_t SerialWrite(DeviceObject* object, const char* data, uint16_t length);
 void SerialControl(DeviceObject* object, uint32_t code);
 void SerialClose(DeviceObject* object);
+// Block mode with a receive queue only: see DevWaitReceive.
+int32_t SerialWaitReceive(DeviceObject* object, int timeoutMs);
 
 }  // namespace wyx

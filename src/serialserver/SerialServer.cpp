@@ -23,6 +23,11 @@ TSerialServer::~TSerialServer()
     Stop();
 }
 
+void TSerialServer::SetThreadStarter(std::function<std::thread(std::function<void()>)> starter)
+{
+    tcp_->SetThreadStarter(std::move(starter));
+}
+
 void TSerialServer::SetRefreshPortListHandler(std::function<void(const std::string&)> handler)
 {
     std::lock_guard<std::mutex> guard(settingsLock_);
@@ -74,6 +79,11 @@ bool TSerialServer::Start(std::string& error)
     tcp_->SetConnectionLimit(static_cast<size_t>(limit), [limit](TTcpConnection& c) {
         c.SetWriteTimeout(1000);
         c.WriteLn("error8: Too many sessions (at most " + std::to_string(limit) + " at a time)");
+    });
+    // Nor does one that cannot get a thread go without a word.
+    tcp_->SetNoThreadRefusal([](TTcpConnection& c) {
+        c.SetWriteTimeout(1000);
+        c.WriteLn("error9: Cannot serve the connection now (no thread could be started for it)");
     });
     const uint16_t port = s.CommandPort();
     commandPort_ = tcp_->Listen(s.listenAddress, port, error);

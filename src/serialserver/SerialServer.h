@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "serialserver/PortStatus.h"
@@ -38,6 +39,10 @@ public:
     // Called (on a session's thread) when the port list tab should show a port anew ("" for all).
     // The window posts it to its own thread; it must never wait for it.
     void SetRefreshPortListHandler(std::function<void(const std::string&)> handler);
+
+    // How a session's thread is started (the standard way unless a test stands in for a machine
+    // that has run out of threads). Before Start.
+    void SetThreadStarter(std::function<std::thread(std::function<void()>)> starter);
 
     // The settings in force for the sessions (the window's edits, saved or not); the port devices
     // of the settings are mapped at once. The listening ports change only with Start.

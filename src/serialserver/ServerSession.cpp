@@ -50,7 +50,7 @@ void TSerialServer::OnConnect(TTcpConnection& c)
     std::string line = "Got Connection on port " + c.LocalAddress() + ":" + std::to_string(c.LocalPort()) + " from " +
                        c.PeerAddress() + ":" + std::to_string(c.PeerPort());
     if (mapped.empty())
-        c.WriteLn("Server ready. Type \"help\" or \"?\" for help. \r\n"
+        c.WriteLnLater("Server ready. Type \"help\" or \"?\" for help. \r\n"
                   "TELNET control codes must be disabled. (Set terminal type to 'raw')");
     else
         line += " mapped to " + mapped;
@@ -140,7 +140,9 @@ void TSerialServer::CommandLoop(Session& session)
     }
 }
 
-// True when the session ends after the command (raw mode or dump).
+// True when the session ends after the command (raw mode or dump). A reply line is held back and
+// goes out with the prompt that follows it, in one piece; the greeting likewise waits for the first
+// prompt.
 bool TSerialServer::Dispatch(Session& session, const std::string& line, const std::vector<std::string>& words)
 {
     TTcpConnection& c = session.connection;
@@ -154,42 +156,42 @@ bool TSerialServer::Dispatch(Session& session, const std::string& line, const st
     } else if (cmd == "portlist") {
         try {
             const std::string list = portStatus_->GetPortList();
-            c.WriteLn("portlist " + list);
+            c.WriteLnLater("portlist " + list);
         } catch (const std::exception& e) {
-            c.WriteLn(std::string("error1: Failed to get port list (") + e.what() + ")");
+            c.WriteLnLater(std::string("error1: Failed to get port list (") + e.what() + ")");
         }
     } else if (cmd == "portstatus") {
         try {
             const std::string status = portStatus_->GetPortStatusList(HasWord(words, "-q"));
-            c.WriteLn(status);
+            c.WriteLnLater(status);
         } catch (const std::exception& e) {
-            c.WriteLn(std::string("error2: Failed to get port status (") + e.what() + ")");
+            c.WriteLnLater(std::string("error2: Failed to get port status (") + e.what() + ")");
         }
     } else if (cmd == "open" && portOpen) {
-        c.WriteLn("error3: A port is already open in this session.");
+        c.WriteLnLater("error3: A port is already open in this session.");
         Log("The command connection " + session.Peer() +
             " tried to open a serial port but a port was already open.");
     } else if (cmd == "open") {
         OpenCommand(session, words);
     } else if (cmd == "wyx" && words.size() >= 2) {
         if (!portOpen)
-            c.WriteLn("error4: Port not open");
+            c.WriteLnLater("error4: Port not open");
         else
             session.muxer->ExecuteTextCommand(JoinWords(words, "\r\n"), HasWord(words, "-a"));
     } else if (cmd == "dump") {
         if (!portOpen) {
-            c.WriteLn("error4: Port not open");
+            c.WriteLnLater("error4: Port not open");
         } else {
             session.muxer->Dump();
             return true;
         }
     } else if (cmd == "close") {
         if (!portOpen) {
-            c.WriteLn("error4: Port not open");
+            c.WriteLnLater("error4: Port not open");
         } else {
             const std::string portText = session.muxer->GetPortText();
             session.muxer.reset();
-            c.WriteLn("closed " + portText);
+            c.WriteLnLater("closed " + portText);
             Log("The command connection " + session.Peer() + " closed serial port " + portText);
             RefreshPortList(portText);
         }
@@ -201,7 +203,7 @@ bool TSerialServer::Dispatch(Session& session, const std::string& line, const st
     } else if (cmd == "exit" || cmd == "quit") {
         // The loop ends before the next prompt.
     } else {
-        c.WriteLn("error5: Unrecognized command or not enough parameters (" + line + ")");
+        c.WriteLnLater("error5: Unrecognized command or not enough parameters (" + line + ")");
     }
     return false;
 }
@@ -210,7 +212,7 @@ bool TSerialServer::OpenCommand(Session& session, const std::vector<std::string>
 {
     TTcpConnection& c = session.connection;
     if (words.size() < 2) {
-        c.WriteLn("error7: Missing port in open command (" + JoinWords(words, " ") + ")");
+        c.WriteLnLater("error7: Missing port in open command (" + JoinWords(words, " ") + ")");
         return false;
     }
     const std::string port = UpperCase(words[1]);
@@ -227,11 +229,11 @@ bool TSerialServer::OpenCommand(Session& session, const std::vector<std::string>
     Log("Opening serial port " + session.muxer->GetPortText());
     const bool opened = session.muxer->Open();
     if (!opened) {
-        c.WriteLn("error6: Cannot open port (" + settingsText + ")");
+        c.WriteLnLater("error6: Cannot open port (" + settingsText + ")");
         Log("Opening Port\"" + settingsText + "\" failed");
         session.muxer.reset();
     } else {
-        c.WriteLn("opened " + session.muxer->GetPortText());
+        c.WriteLnLater("opened " + session.muxer->GetPortText());
     }
     RefreshPortList(settingsText);
     return opened;

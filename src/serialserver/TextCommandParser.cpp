@@ -105,4 +105,21 @@ int ParseAddressSwitch(std::string_view sw, const std::vector<std::string>& swit
     return 0;
 }
 
+std::string FindBadAddressSwitch(const std::vector<std::string>& switches)
+{
+    for (const std::string& candidate : switches) {
+        const char letter = candidate.size() >= 2 ? candidate[1] : '\0';
+        if (letter != 'd' && letter != 's' && letter != 'D' && letter != 'S')
+            continue;
+        // An upper-case letter is no address switch at all: "-D5" would quietly mean address 0.
+        const std::string rest = candidate.substr(2);
+        bool address = (letter == 'd' || letter == 's') && !rest.empty() && rest.size() <= 5;
+        for (const char c : rest)
+            address = address && c >= '0' && c <= '9';
+        if (!address || std::stoi(rest) > 65535)
+            return candidate;
+    }
+    return {};
+}
+
 }  // namespace wyx

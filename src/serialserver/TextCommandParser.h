@@ -36,4 +36,9 @@ public:
 // more.
 int ParseAddressSwitch(std::string_view sw, const std::vector<std::string>& switches);
 
+// The first switch that begins with "-d" or "-s" in either case but does not give an address (one
+// to five digits, at most 65535): a request with it would go to another modem than the one meant,
+// so it is refused rather than read as 0. Empty when every address switch is sound.
+std::string FindBadAddressSwitch(const std::vector<std::string>& switches);
+
 }  // namespace wyx

@@ -12,6 +12,7 @@
 #include "protocol/WYXProtocol.h"
 #include "serialserver/CommPortHolder.h"
 #include "serialserver/CommPortMuxer.h"
+#include "serialserver/SerialDevice.h"
 #include "serialserver/ServerLog.h"
 #include "serialserver/TextCommandParser.h"
 #include "serialserver/WYXIdentifierLookups.h"
@@ -44,6 +45,9 @@ std::string TCommPortMuxer::BuildPackets(std::vector<std::unique_ptr<TWYXPacket>
     if (parser.Words.size() < 2)
         return {};
     const std::string command = parser.Words[1];
+    const std::string badSwitch = FindBadAddressSwitch(parser.Switches);
+    if (!badSwitch.empty())
+        return "error Invalid address switch " + badSwitch + " (an address is a number from 0 to 65535)";
     try {
         if (command == "info") {
             if (parser.Words.size() < 3)
@@ -141,11 +145,15 @@ void TCommPortMuxer::ExecuteTextCommand(const std::string& text, bool /*showAck*
             connection_->WriteLn("error No packets to send");
             return;
         }
-        holder_->GetPort()->Read(0);
+        TSerialPort& port = *holder_->GetPort();
+        if (!PortReady(port)) {
+            connection_->WriteLnLater(NoDeviceLine());
+            return;
+        }
+        port.Read(0);
         for (const auto& request : requests) {
-            if (!connection_->CanAnswer())
+            if (!connection_->CanAnswer() || !Exchange(parser, *request))
                 return;
-            Exchange(parser, *request);
         }
     } catch (...) {
         // The command ends without a reply line (the client left, or the port failed).
@@ -153,14 +161,23 @@ void TCommPortMuxer::ExecuteTextCommand(const std::string& text, bool /*showAck*
     }
 }
 
-void TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket& request)
+bool TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket& request)
 {
     TSerialPort& port = *holder_->GetPort();
     const std::string w1 = Word(parser, 1);
     const bool stream = w1 == "getall" || w1 == "list";
     const int32_t timeoutMs = reassembler_->GetTimeout();
 
-    port.Write(request.GetData());
+    bool lost = false;
+    const auto loseDevice = [&] {
+        LoseDevice(port);
+        connection_->WriteLnLater(NoDeviceLine());
+        lost = true;
+    };
+    if (port.Write(request.GetData()) != kDevOk) {
+        loseDevice();
+        return false;
+    }
     if (ServerLogDetailOn())
         ServerLogDetail(portName_ + " SENT WYX DATA: " + PacketBytesForLog(request, emAllBytes));
     ServerLog("Send WYX: " + request.ToString());
@@ -177,7 +194,7 @@ void TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket
             ServerLogDetail("Error while adding packet to Serial Server buffer: " +
                             TWYXPacket::GetSetDataErrorText(result));
     };
-    rule.deliver = [&](TWYXPacket& answer) {
+    rule.deliver = [&](TWYXPacket& answer, bool) {
         // Held back until the exchange waits again or the session writes its prompt: the last
         // reply and the prompt then travel together.
         const std::string reply = FormatResponse(answer, parser);
@@ -215,7 +232,9 @@ void TCommPortMuxer::Exchange(const TTextCommandParser& parser, const TWYXPacket
         connection_->WriteLn("error Timeout");
         return TTimeoutAction::HandleThenEnd;
     };
+    rule.lost = loseDevice;
     AwaitAnswers(port, rule);
+    return !lost;
 }
 
 }  // namespace wyx

@@ -316,6 +316,7 @@ TEST(TcpServer, ConnectionWithoutAThreadIsRefusedAndTheServerGoesOn)
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         return std::thread(std::move(body));
     });
+    server.SetNoThreadRefusal([](TTcpConnection& c) { c.WriteLn("no thread"); });
     server.SetOnConnect([](TTcpConnection& c) { c.WriteLn("welcome"); });
     server.SetOnExecute([](TTcpConnection& c) {
         c.ReadLn();
@@ -325,6 +326,7 @@ TEST(TcpServer, ConnectionWithoutAThreadIsRefusedAndTheServerGoesOn)
     const uint16_t port = server.Listen("127.0.0.1", 0, error);
     ASSERT_NE(port, 0) << error;
     Client refused(port);
+    EXPECT_EQ(refused.ReadUntil("\r\n"), "no thread\r\n");
     EXPECT_TRUE(refused.WaitClosed());
     Client served(port);
     EXPECT_EQ(served.ReadUntil("\r\n"), "welcome\r\n");

@@ -9,6 +9,7 @@
 #include "PortTestSupport.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
+#include "foundation/DebugLog.h"
 #include "foundation/WellKnownIds.h"
 #include "protocol/WYXPacket.h"
 #include "serialserver/CommPortHolder.h"
@@ -96,6 +97,28 @@ TEST_F(CommPortHolderTest, ExchangesPacketsThroughAConfiguredName)
     EXPECT_EQ(StatusOf("COM1"), "(none)");
     EXPECT_TRUE(log.Contains("Com Port COM1 Closed"));
     EXPECT_FALSE(IsDeviceInUse(link));
+}
+
+// The holders' trace lines are routine traffic: on standard error only when debug lines are asked
+// for, as the comm module's.
+TEST_F(CommPortHolderTest, TraceLinesGoToStandardErrorOnlyWhenAskedFor)
+{
+    const bool wasOn = TrafficDebugEnabled();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        SetTrafficDebug(on);
+        ::testing::internal::CaptureStderr();
+        {
+            TCommPortHolderRef first("COM1", 0);
+            TCommPortHolderRef second("COM1", 0);
+            ASSERT_EQ(OpenUnderLock(first, PortText("COM1")), 0);
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        for (const char* line : {"TCommPortHolder( ) constructor", "TCommPortHolder::Addref( )",
+                                 "TCommPortHolder::Release()", "~TCommPortHolder( )"})
+            EXPECT_EQ(err.find(line) != std::string::npos, on) << line << "\n" << err;
+    }
+    SetTrafficDebug(wasOn);
 }
 
 TEST_F(CommPortHolderTest, SessionsShareOneHolderAndItsStatus)

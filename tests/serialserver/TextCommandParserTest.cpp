@@ -60,3 +60,26 @@ TEST(TextCommandParser, AddressSwitches)
     for (const auto& c : cases)
         EXPECT_EQ(ParseAddressSwitch("-d", c.switches), c.d);
 }
+
+TEST(TextCommandParser, AddressSwitchesThatNameNoAddressAreFound)
+{
+    const struct {
+        Words switches;
+        std::string bad;
+    } cases[] = {
+        {{"-d12", "-s0", "-w", "-a", "-q", "-p"}, ""},
+        {{"-d65535", "-s00001"}, ""},
+        {{"-d3x"}, "-d3x"},
+        {{"-d70003"}, "-d70003"},
+        {{"-d65536"}, "-d65536"},
+        {{"-dabc"}, "-dabc"},
+        {{"-d"}, "-d"},
+        {{"-d123456"}, "-d123456"},
+        {{"-d+5"}, "-d+5"},
+        {{"-w", "-s1", "-s9x"}, "-s9x"},
+        {{"-D5"}, "-D5"},
+        {{"-S0"}, "-S0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindBadAddressSwitch(c.switches), c.bad) << ::testing::PrintToString(c.switches);
+}

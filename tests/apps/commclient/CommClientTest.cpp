@@ -185,6 +185,38 @@ TEST_F(CommClient, SilentModemGivesTheTransportsException)
     }
 }
 
+// The modem answers a request only after the client has given up on it (the server, with its
+// longer time-out, still relays the answer): in both modes no later request may take that answer,
+// or the answer to a request it gave up on, for its own.
+TEST_F(CommClient, AnswerThatComesLateIsNeverTakenForALaterRequestsAnswer)
+{
+    sim::TSerialServerFixture server{{{"COM1", sim_.SlavePath()}}, "Timeout=20000\r\nKeepOpen=0\r\n"};
+    ASSERT_TRUE(server.Start());
+    for (const ModeCase& m : kModes) {
+        SCOPED_TRACE(m.name);
+        auto comm = Module(m.mode);
+        comm->IPPort = server.Port();
+        comm->Timeout = 600;
+        ASSERT_TRUE(comm->Open(m.mode));
+        sim::TSimFault late;
+        late.extraDelayMs = 1500;  // after the next request's wait, within the one after it
+        sim_.InjectFault(late);
+        EXPECT_THROW(comm->GetValue(1, kIdFirmware), Exception);
+        std::string serial;
+        for (int i = 0; i < 10 && serial.empty(); ++i) {
+            try {
+                serial = comm->GetValue(1, kIdVqSerialNumber);
+            } catch (const Exception& e) {
+                // Nothing came for this request in time; an answer to another request must not be
+                // what came.
+                EXPECT_EQ(std::string(e.what()).find(kNotExpectedPacketText), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(serial, "SN-ATTACHED");
+        comm->Close();
+    }
+}
+
 TEST_F(CommClient, TextValueCannotInjectASecondCommand)
 {
     StartServer();

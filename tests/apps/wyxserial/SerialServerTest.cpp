@@ -3,6 +3,9 @@
 
 #include <dirent.h>
 
+#include <atomic>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,15 @@ size_t HolderCount()
 {
     std::lock_guard<std::mutex> guard(CommPortHoldersLock());
     return CommPortHolders().size();
+}
+
+// Opens COM1 in a new command session and switches it to raw mode.
+void OpenRawSession(TClient& client)
+{
+    client.ReadUntil("> ");
+    ASSERT_EQ(client.Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    client.SendLine("mode raw");
+    ASSERT_EQ(client.ReadUntil("\r\n"), "RAW\r\n");
 }
 
 size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& text)
@@ -86,10 +98,7 @@ TEST(SerialServer, StopEndsEverySessionAndReleasesEveryPort)
         dump.ReadUntil("> ");
         ASSERT_EQ(dump.Command("open COM1"), "opened COM1,9600,8N1\r\n");
         TClient raw(server.CommandPort());
-        raw.ReadUntil("> ");
-        ASSERT_EQ(raw.Command("open COM1"), "opened COM1,9600,8N1\r\n");
-        raw.SendLine("mode raw");
-        ASSERT_EQ(raw.ReadUntil("\r\n"), "RAW\r\n");
+        OpenRawSession(raw);
         dump.SendLine("dump");
         ASSERT_NE(dump.ReadUntil("\r\n").find("Dump started."), std::string::npos);
         TClient waiting(server.CommandPort());
@@ -147,10 +156,7 @@ TEST(SerialServer, RawForwardLogsEveryAnswerAfterItsRequest)
     std::string error;
     ASSERT_TRUE(server.Start(error)) << error;
     TClient raw(server.CommandPort());
-    raw.ReadUntil("> ");
-    ASSERT_EQ(raw.Command("open COM1"), "opened COM1,9600,8N1\r\n");
-    raw.SendLine("mode raw");
-    ASSERT_EQ(raw.ReadUntil("\r\n"), "RAW\r\n");
+    OpenRawSession(raw);
 
     // One GETVAL, then the all-values request with its stream of VALUE packets.
     raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 40}));
@@ -190,4 +196,88 @@ TEST(SerialServer, RawForwardLogsEveryAnswerAfterItsRequest)
         }
     }
     EXPECT_EQ(gotAfterFirst, answers - 1);
+}
+
+// A machine that cannot start one more thread: the client refused for it is told so before the
+// close, and the next one is served.
+TEST(SerialServer, ConnectionThatGetsNoThreadIsToldWhyBeforeTheClose)
+{
+    TSerialServer server;
+    std::atomic_int starts{0};
+    server.SetThreadStarter([&](std::function<void()> body) {
+        if (starts++ == 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
+    });
+    TServerSettings settings;
+    settings.commandModePort = "0";
+    server.SetSettings(settings);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    TClient refused(server.CommandPort());
+    EXPECT_EQ(refused.ReadUntil("\r\n"), "error9: Cannot serve the connection now (no thread could be started for it)\r\n");
+    EXPECT_TRUE(refused.WaitClosed());
+    TClient served(server.CommandPort());
+    EXPECT_EQ(served.ReadUntil("> ").rfind("Server ready.", 0), 0u);
+    server.Stop();
+}
+
+// The device behind COM1 goes away and comes back at the same place while a text session and a raw
+// session use the port: both get errors at once meanwhile, the loss and the return are logged once
+// each, and both are served again without a new open. The long time-out would show a request that
+// waited instead.
+TEST(SerialServer, LostDeviceIsLoggedOnceAndOpenedAgainForEverySession)
+{
+    test::TTempDir dir;
+    const std::string link = dir.Path() + "/ttyCOM1";
+    auto device = std::make_unique<sim::TSimNetwork>();
+    device->SetValue(1, kIdFirmware, "FW one");
+    ASSERT_TRUE(device->MakeLink(link));
+    TSerialServer server;
+    SetServerLog(&server);
+    TServerSettings settings;
+    settings.commandModePort = "0";
+    settings.timeout = 60000;
+    settings.ports.push_back({"COM1", "", "", "", "", link});
+    server.SetSettings(settings);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    TClient text(server.CommandPort());
+    text.ReadUntil("> ");
+    ASSERT_EQ(text.Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    TClient raw(server.CommandPort());
+    OpenRawSession(raw);
+    uint16_t reqId = 40;
+    const auto rawGet = [&] {
+        raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, reqId}));
+        auto answers = ReadPackets(raw, 1, 30s);
+        reqId = static_cast<uint16_t>(reqId + 2);
+        return answers.empty() ? nullptr : std::move(answers[0]);
+    };
+    EXPECT_EQ(text.Command("wyx get 1.650"), "value FW one\r\n");
+    ASSERT_TRUE(rawGet());
+
+    device->Vanish();
+    std::filesystem::remove(link);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(text.Command("wyx get 1.650", 30s), "error Port COM1 has no serial device (it is gone)\r\n");
+        const auto answer = rawGet();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->Command, kWyxCmdError);
+        EXPECT_EQ(answer->GetReqID(), reqId - 1);
+    }
+
+    device = std::make_unique<sim::TSimNetwork>();
+    device->SetValue(1, kIdFirmware, "FW two");
+    ASSERT_TRUE(device->MakeLink(link));
+    const auto answer = rawGet();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetParameter()->GetValueBytes(), "FW two");
+    EXPECT_EQ(text.Command("wyx get 1.650", 30s), "value FW two\r\n");
+
+    server.Stop();
+    SetServerLog(nullptr);
+    const std::vector<std::string> lines = server.TakeLogLines();
+    EXPECT_EQ(CountLinesWith(lines, "COM1: the serial device is gone"), 1u);
+    EXPECT_EQ(CountLinesWith(lines, "COM1: the serial device is back"), 1u);
 }

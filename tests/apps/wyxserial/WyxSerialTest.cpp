@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
@@ -25,6 +26,7 @@
 #include "ServerProcess.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
+#include "SimProcess.h"
 #include "foundation/WYXIds.h"
 #include "foundation/WellKnownIds.h"
 #include "platform/TcpServer.h"
@@ -93,6 +95,8 @@ TEST_F(WyxSerial, CommandDialogueOpensAndTalksToTheModem)
     auto client = Connect();
     EXPECT_EQ(client->Command("wyx get 1.650"), "error4: Port not open\r\n");
     EXPECT_EQ(client->Command("open"), "error7: Missing port in open command (open)\r\n");
+    // A name with a comma is refused without the five tries ("opening... try" lines).
+    EXPECT_EQ(client->Command("open COM1,19200"), "error6: Cannot open port (COM1,19200,9600,8N1,0)\r\n");
     EXPECT_EQ(client->Command("open com1"), "opened COM1,9600,8N1\r\n");
     EXPECT_EQ(client->Command("open COM1"), "error3: A port is already open in this session.\r\n");
     EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
@@ -400,6 +404,83 @@ TEST_F(WyxSerial, SetRefusesAValueThatDoesNotConvertAndSendsNothing)
     }
     for (const sim::TSimRequest& r : sim_.Requests())
         EXPECT_FALSE(r.value.empty()) << "a SETVAL without value bytes went out";
+}
+
+TEST_F(WyxSerial, AddressSwitchThatIsNoAddressIsRefusedAndNothingIsSent)
+{
+    Start();
+    auto client = Connect();
+    ASSERT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    const char* const bad[] = {"-d3x", "-d70003", "-dabc", "-d", "-d123456", "-d-5", "-D3", "-s3x", "-s70000", "-S0"};
+    for (const char* sw : bad) {
+        for (const std::string& command : {"wyx set " + std::string(sw) + " 1.769 TYPO", "wyx get " + std::string(sw) + " 1.650"}) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(client->Command(command),
+                      "error Invalid address switch " + std::string(sw) + " (an address is a number from 0 to 65535)\r\n");
+        }
+    }
+    EXPECT_EQ(sim_.RequestCount(), 0u) << "a refused command sent something";
+    EXPECT_EQ(sim_.GetValue(1, kIdModemName).value_or(""), "Modem one");
+    // Sound switches still reach the modem they name.
+    EXPECT_EQ(client->Command("wyx set -d00001 -s0 1.769 Renamed"), "value Renamed\r\n");
+    ASSERT_EQ(sim_.RequestCount(), 1u);
+    EXPECT_EQ(sim_.Requests()[0].dAddr, 1);
+    EXPECT_EQ(sim_.Requests()[0].command, kWyxCmdSetVal);
+}
+
+// The device behind COM1 is a simulator reached through a link; it is stopped and started again
+// at the same place, as an adapter that is unplugged and plugged in again. The server's time-out is
+// long: a request that waited it out instead of being refused at once would end the test's reads
+// without an answer.
+TEST_F(WyxSerial, SerialDeviceThatComesBackIsServedAgainInEverySession)
+{
+    const std::string link = dir_.Path() + "/ttyCOM1";
+    const std::string wyxsim = std::string(WYX_PROGRAM_DIR) + "/wyxsim";
+    auto device = std::make_unique<sim::TSimProcess>(wyxsim, std::vector<std::string>{"--link", link, "--value", "1:1.650=str:FW one"});
+    ASSERT_FALSE(device->SlavePath().empty());
+    const uint16_t rawPort = wyx::sim::FreeLoopbackPort();
+    server_ = std::make_unique<TServerProcess>(dir_.Path(), "[Settings]\r\nPorts=COM1\r\nTimeout=60000\r\nKeepOpen=0\r\n[COM1]\r\nDevice=" +
+                                                                 link + "\r\nIPPort=" + std::to_string(rawPort) + "\r\n");
+    ASSERT_NE(server_->Port(), 0);
+    auto text = Connect();
+    ASSERT_EQ(text->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    TClient raw(rawPort);
+    ASSERT_TRUE(raw.Connected());
+    uint16_t reqId = 200;
+    const auto rawGet = [&] {
+        raw.Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, reqId}));
+        auto answers = ReadPackets(raw, 1, 30s);
+        EXPECT_EQ(answers.size(), 1u);
+        std::unique_ptr<TWYXPacket> answer = answers.empty() ? nullptr : std::move(answers[0]);
+        if (answer) {
+            EXPECT_EQ(answer->GetReqID(), reqId + 1);
+        }
+        reqId = static_cast<uint16_t>(reqId + 2);
+        return answer;
+    };
+    EXPECT_EQ(text->Command("wyx get 1.650"), "value FW one\r\n");
+    auto answer = rawGet();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetParameter()->GetValueBytes(), "FW one");
+
+    ASSERT_EQ(device->Stop(SIGTERM), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(text->Command("wyx get 1.650", 30s), "error Port COM1 has no serial device (it is gone)\r\n");
+        answer = rawGet();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->Command, kWyxCmdError);
+        EXPECT_EQ(answer->GetErrorCode(), 3) << "No route to destination";
+    }
+
+    device = std::make_unique<sim::TSimProcess>(wyxsim, std::vector<std::string>{"--link", link, "--value", "1:1.650=str:FW two"});
+    ASSERT_FALSE(device->SlavePath().empty());
+    // Both sessions are served again without a new open.
+    EXPECT_EQ(text->Command("wyx get 1.650", 30s), "value FW two\r\n");
+    answer = rawGet();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Command, kWyxCmdValue);
+    EXPECT_EQ(answer->GetParameter()->GetValueBytes(), "FW two");
+    EXPECT_EQ(text->Command("portstatus -q").rfind("COM1,Open_x2,", 0), 0u);
 }
 
 namespace {
