@@ -46,7 +46,9 @@ protected:
 
 private:
     TMNetwork* ActiveNetwork(TMSystem& system) const;
-    void AddButton(const std::string& caption, const std::string& hint);
+    // Shows the caption and the hint on the button of that index: the one there, or a new one
+    // after the last.
+    void SetButton(int index, const std::string& caption, const std::string& hint);
 
     QLabel* Label1;
     QScrollArea* scroll_;
