@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "../tests/files/SystemFixture.h"
+#include "OffscreenApp.h"
+#include "SummaryMain.h"
 #include "files/MStrSaveHandler.h"
 #include "files/XMLUtility.h"
 #include "model/MSystem.h"
@@ -74,18 +76,6 @@ private:
     Clock::time_point wall_;
     double cpu_;
 };
-
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "SystemWindowsBench";
-    static char* argv[] = {name, nullptr};
-    if (qApp)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
 
 // A folder of this run alone, with the preferences of the programs in it, removed at the end.
 struct TFolder {
@@ -180,6 +170,16 @@ void WaitFor(Condition&& condition)
         loop.exec();
 }
 
+// The library's load of the file; the system is freed outside the time.
+TTime LibraryLoad(const std::string& file)
+{
+    const TStopwatch watch;
+    std::unique_ptr<TMSystem> loaded = XMLUtility::loadSystemFile(file, nullptr);
+    const TTime time = watch.Elapsed();
+    benchmark::DoNotOptimize(loaded.get());
+    return time;
+}
+
 // wyxpc with the file on its command line, from the program's start to its caption naming the
 // file, the window painted.
 TTime OpenInSetupTool(const std::string& file, std::unique_ptr<TSetupProgram>& program)
@@ -197,14 +197,10 @@ TTime OpenInSetupTool(const std::string& file, std::unique_ptr<TSetupProgram>& p
 
 void BM_OpenInSetupTool(benchmark::State& state)
 {
-    EnsureApp();
+    bench::EnsureApp();
     TFiles& files = Files();
     for (auto _ : state) {
-        const TStopwatch watch;
-        std::unique_ptr<TMSystem> loaded = XMLUtility::loadSystemFile(files.plain, nullptr);
-        const TTime library = watch.Elapsed();
-        benchmark::DoNotOptimize(loaded.get());
-        loaded.reset();
+        const TTime library = LibraryLoad(files.plain);
         std::unique_ptr<TSetupProgram> program;
         const TTime window = OpenInSetupTool(files.plain, program);
         if (program->MainForm().GetSystem()->GetModemCount() != kNetworks * kModemsPerNetwork)
@@ -229,7 +225,7 @@ TDateTime ContentTimeOf(const std::string& text)
 
 void BM_SaveFromSetupTool(benchmark::State& state)
 {
-    EnsureApp();
+    bench::EnsureApp();
     TFiles& files = Files();
     std::unique_ptr<TMSystem> own = XMLUtility::loadSystemFile(files.plain, nullptr);
     std::unique_ptr<TSetupProgram> program;
@@ -261,7 +257,7 @@ void BM_SaveFromSetupTool(benchmark::State& state)
 
 void BM_LoadInMonitor(benchmark::State& state)
 {
-    EnsureApp();
+    bench::EnsureApp();
     TFiles& files = Files();
     TFormMain form(SystemClock());
     form.resize(1000, 700);
@@ -269,11 +265,7 @@ void BM_LoadInMonitor(benchmark::State& state)
     QApplication::processEvents();
     double reader = 1e300;
     for (auto _ : state) {
-        const TStopwatch libraryWatch;
-        std::unique_ptr<TMSystem> loaded = XMLUtility::loadSystemFile(files.packed, nullptr);
-        const TTime library = libraryWatch.Elapsed();
-        benchmark::DoNotOptimize(loaded.get());
-        loaded.reset();
+        const TTime library = LibraryLoad(files.packed);
         const TStopwatch readerWatch;
         benchmark::DoNotOptimize(WYXMonitoring::readMonitoringFile(files.packed));
         reader = std::min(reader, readerWatch.Elapsed().wall);
@@ -336,13 +328,4 @@ BENCHMARK(BM_OpenInSetupTool)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveFromSetupTool)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadInMonitor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithSummary(argc, argv, PrintSummary); }
