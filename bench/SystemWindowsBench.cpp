@@ -2,11 +2,14 @@
 // A large system (ten networks of 1,000 modems, tree links, monitoring settings) opened, saved
 // and loaded through the programs' real main windows offscreen, each measured beside the
 // library's own step on the same file in the same run:
-//   open   wyxpc started with the plain file on its command line until its caption names the
-//          file, against the library's load of that file;
+//   open   File > Open of the plain file in a running wyxpc that shows it already, against the
+//          library's load of that file (both free the system they had before);
+//   start  wyxpc started with the file on its command line until its caption names the file;
 //   save   wyxpc saving the opened system (packed), against the library's string writer and
 //          packing on a system loaded from the same file; the window's file is checked to hold
-//          exactly the text the library writes for its system;
+//          exactly the text the library writes for its system; a save asks for a check of the
+//          system (its to-do lists, shown in the to-do view) that runs after it in the GUI
+//          thread, and is timed until that check has run too;
 //   load   wyxmon loading the packed file, against the library's load of that file (and its
 //          monitoring reader alone).
 // Each iteration times the library first and the window next, in wall time and in the process's
@@ -35,6 +38,7 @@
 #include "files/MStrSaveHandler.h"
 #include "files/XMLUtility.h"
 #include "model/MSystem.h"
+#include "model/MSystemThread.h"
 #include "monitor/FormMonitorMain.h"
 #include "monitoring/MClock.h"
 #include "monitoring/MMonitoringData.h"
@@ -170,19 +174,20 @@ void WaitFor(Condition&& condition)
         loop.exec();
 }
 
-// The library's load of the file; the system is freed outside the time.
+// The library's load of the file, and the freeing of the system it made (a program that opens a
+// file frees the system it showed before).
 TTime LibraryLoad(const std::string& file)
 {
     const TStopwatch watch;
     std::unique_ptr<TMSystem> loaded = XMLUtility::loadSystemFile(file, nullptr);
-    const TTime time = watch.Elapsed();
     benchmark::DoNotOptimize(loaded.get());
-    return time;
+    loaded.reset();
+    return watch.Elapsed();
 }
 
 // wyxpc with the file on its command line, from the program's start to its caption naming the
 // file, the window painted.
-TTime OpenInSetupTool(const std::string& file, std::unique_ptr<TSetupProgram>& program)
+TTime StartSetupTool(const std::string& file, std::unique_ptr<TSetupProgram>& program)
 {
     const TStopwatch watch;
     program = std::make_unique<TSetupProgram>(std::vector<std::string>{"wyxpc", file});
@@ -195,18 +200,63 @@ TTime OpenInSetupTool(const std::string& file, std::unique_ptr<TSetupProgram>& p
     return watch.Elapsed();
 }
 
+// Runs the GUI thread's events until the shown system's check thread has run more than count
+// checks; false when none came within a minute.
+bool WaitForCheck(TSetupMainForm& form, int count)
+{
+    const auto giveUp = Clock::now() + std::chrono::minutes(1);
+    const auto checks = [&] { return form.GetSystem()->CheckThread->CheckCount(); };
+    WaitFor([&] { return checks() > count || Clock::now() > giveUp; });
+    return checks() > count;
+}
+
+bool HoldsTheWholeSystem(TSetupProgram& program)
+{
+    return program.MainForm().GetSystem()->GetModemCount() == kNetworks * kModemsPerNetwork;
+}
+
+// File > Open in a running wyxpc that shows the system already, the open dialog answered with
+// the file, until the command has returned and the window is painted.
 void BM_OpenInSetupTool(benchmark::State& state)
+{
+    bench::EnsureApp();
+    TFiles& files = Files();
+    std::unique_ptr<TSetupProgram> program;
+    StartSetupTool(files.plain, program);
+    TSetupMainForm& form = program->MainForm();
+    form.ExecuteOpenDialog = [&](TFileDialogState& dialog) {
+        dialog.FileName = files.plain;
+        return true;
+    };
+    for (auto _ : state) {
+        const TTime library = LibraryLoad(files.plain);
+        const TStopwatch watch;
+        form.ExecuteAction("FileOpen");
+        QApplication::processEvents();
+        const TTime window = watch.Elapsed();
+        if (!HoldsTheWholeSystem(*program)) {
+            state.SkipWithError("the window did not open the whole system");
+            break;
+        }
+        Record(state, "open in wyxpc", library, window);
+    }
+}
+
+// The same file named on the command line of a wyxpc that starts.
+void BM_StartSetupToolWithFile(benchmark::State& state)
 {
     bench::EnsureApp();
     TFiles& files = Files();
     for (auto _ : state) {
         const TTime library = LibraryLoad(files.plain);
         std::unique_ptr<TSetupProgram> program;
-        const TTime window = OpenInSetupTool(files.plain, program);
-        if (program->MainForm().GetSystem()->GetModemCount() != kNetworks * kModemsPerNetwork)
+        const TTime window = StartSetupTool(files.plain, program);
+        if (!HoldsTheWholeSystem(*program)) {
             state.SkipWithError("the window did not open the whole system");
+            break;
+        }
         program.reset();
-        Record(state, "open in wyxpc", library, window);
+        Record(state, "start wyxpc", library, window);
     }
 }
 
@@ -229,7 +279,7 @@ void BM_SaveFromSetupTool(benchmark::State& state)
     TFiles& files = Files();
     std::unique_ptr<TMSystem> own = XMLUtility::loadSystemFile(files.plain, nullptr);
     std::unique_ptr<TSetupProgram> program;
-    OpenInSetupTool(files.plain, program);
+    StartSetupTool(files.plain, program);
     TSetupMainForm& form = program->MainForm();
     const std::string libraryFile = files.folder.File("library-saved.wqxd");
     const std::string windowFile = files.folder.File("window-saved.wqxd");
@@ -237,12 +287,13 @@ void BM_SaveFromSetupTool(benchmark::State& state)
         const TStopwatch libraryWatch;
         XMLUtility::writeProtectedFile(libraryFile, MStrSaveHandler::saveSystem(*own, nullptr));
         const TTime library = libraryWatch.Elapsed();
+        const int checks = form.GetSystem()->CheckThread->CheckCount();
         const TStopwatch windowWatch;
         const bool saved = form.SaveSystem(form.GetSystem(), windowFile, true, true);
-        QApplication::processEvents();
+        const bool checked = WaitForCheck(form, checks);
         const TTime window = windowWatch.Elapsed();
-        if (!saved) {
-            state.SkipWithError("the window did not save");
+        if (!saved || !checked) {
+            state.SkipWithError("the window did not save and check");
             break;
         }
         const std::string written = XMLUtility::readProtectedFile(windowFile);
@@ -325,6 +376,7 @@ void PrintSummary()
 }  // namespace
 
 BENCHMARK(BM_OpenInSetupTool)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartSetupToolWithFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveFromSetupTool)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadInMonitor)->Unit(benchmark::kMillisecond)->Iterations(5);
 
