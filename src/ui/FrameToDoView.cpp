@@ -81,12 +81,18 @@ TMNetwork* TMToDoView::ActiveNetwork(TMSystem& system) const
 void TMToDoView::SetButton(int index, const std::string& caption, const std::string& hint)
 {
     if (QPushButton* button = Button(index)) {
-        button->setText(ToQString(caption));
-        const QString tip = ToQString(hint);
-        if (button->toolTip() != tip)
-            button->setToolTip(tip);
+        auto& shown = texts_[static_cast<size_t>(index)];
+        if (shown.first != caption) {
+            button->setText(ToQString(caption));
+            shown.first = caption;
+        }
+        if (shown.second != hint) {
+            button->setToolTip(ToQString(hint));
+            shown.second = hint;
+        }
         return;
     }
+    texts_.emplace_back(caption, hint);
     auto* button = new QPushButton(ToQString(caption), ButtonGroup1);
     button->setObjectName(QStringLiteral("ButtonToDo%1").arg(index + 1));
     button->setToolTip(ToQString(hint));
@@ -141,6 +147,7 @@ void TMToDoView::ViewUpdate()
     // returned, all in one step (a deferred delete of each would search the queue of posted
     // events once per button).
     std::vector<QPointer<QWidget>> unused;
+    texts_.resize(static_cast<size_t>(count));
     while (ButtonCount() > count) {
         QLayoutItem* item = buttons_->takeAt(ButtonCount() - 1);
         if (QWidget* button = item->widget()) {

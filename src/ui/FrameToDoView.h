@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/FrameSystemView.h"
 
@@ -54,6 +56,9 @@ private:
     QScrollArea* scroll_;
     QWidget* ButtonGroup1;
     QVBoxLayout* buttons_;
+    // The caption and the hint each button shows, by index: a rebuild that finds them unchanged
+    // leaves the button alone.
+    std::vector<std::pair<std::string, std::string>> texts_;
 };
 
 }  // namespace wyx
