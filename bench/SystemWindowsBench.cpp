@@ -375,9 +375,9 @@ void PrintSummary()
 
 }  // namespace
 
-BENCHMARK(BM_OpenInSetupTool)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenInSetupTool)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_StartSetupToolWithFile)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SaveFromSetupTool)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LoadInMonitor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveFromSetupTool)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_LoadInMonitor)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 int main(int argc, char** argv) { return bench::RunWithSummary(argc, argv, PrintSummary); }
