@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "OffscreenApp.h"
 #include "ui_common/DrawPanel.h"
 
 using namespace wyx;
@@ -20,18 +21,6 @@ namespace {
 constexpr int kIcons = 1000;
 constexpr int kLinks = 2000;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "DrawPanelBench";
-    static char* argv[] = {name, nullptr};
-    if (qApp)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
-
 enum class Links { Near, Random };
 
 // A network of labelled icons spread over spread x spread pixels, seen through a window of
@@ -39,7 +28,7 @@ enum class Links { Near, Random };
 // Random: each link between two random icons.
 std::unique_ptr<TDrawPanel> Network(int spread, Links links = Links::Random)
 {
-    EnsureApp();
+    bench::EnsureApp();
     auto panel = std::make_unique<TDrawPanel>();
     panel->resize(1280, 1024);
     std::mt19937 random(7);

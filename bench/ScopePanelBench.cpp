@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "OffscreenApp.h"
 #include "monitor/ScopePanel.h"
 #include "monitoring/MScopeSeries.h"
 #include "platform/DateTime.h"
@@ -18,21 +19,9 @@ namespace {
 
 constexpr int kPoints = 100000;
 
-void EnsureApp()
-{
-    static int argc = 1;
-    static char name[] = "ScopePanelBench";
-    static char* argv[] = {name, nullptr};
-    if (qApp)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
-
 void Repaint(benchmark::State& state)
 {
-    EnsureApp();
+    bench::EnsureApp();
     const TDateTime start = EncodeDateTime(2026, 3, 14, 0, 0, 0, 0);
     TScopeSeries series("A1.2");
     series.Style = static_cast<_SeriesStyle>(state.range(0));

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "../tests/files/SystemFixture.h"
+#include "SummaryMain.h"
 #include "files/MStrSaveHandler.h"
 #include "files/MXMLHandler.h"
 #include "files/SystemFileWriter.h"
@@ -171,13 +172,4 @@ BENCHMARK(BM_PugixmlPrint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePackedFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPackedFile)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithSummary(argc, argv, PrintSummary); }

@@ -17,12 +17,12 @@
 namespace wyx {
 
 MXMLThread::MXMLThread(std::string fileName, TWYXProgressTracker* progress)
-    : Text(std::move(fileName)), progress_(progress)
+    : Text(std::move(fileName)), progress_(progress), relay_(progress)
 {
 }
 
 MXMLThread::MXMLThread(TMSystem* system, TWYXProgressTracker* progress)
-    : system_(system), progress_(progress)
+    : system_(system), progress_(progress), relay_(progress)
 {
     if (system_)
         TSystemFileWalker::PrepareSystem(*system_);
@@ -44,17 +44,18 @@ void MXMLThread::Execute()
     if (hold_)
         hold_->AdmitThisThread();
     ErrorText.clear();
+    TWYXProgressTracker* progress = progress_ ? &relay_ : nullptr;
     try {
         if (system_) {
             const TDateTime time = ContentTime != 0 ? ContentTime : Now();
             std::string text = UseStringWriter
-                                   ? MStrSaveHandler::writeDocument(*system_, progress_, time)
-                                   : MXMLHandler::writeDocument(*system_, progress_, time);
+                                   ? MStrSaveHandler::writeDocument(*system_, progress, time)
+                                   : MXMLHandler::writeDocument(*system_, progress, time);
             Text = std::move(text);
             return;
         }
         LoadedSystem.reset();
-        LoadedSystem = XMLUtility::loadSystemFile(Text, progress_);
+        LoadedSystem = XMLUtility::loadSystemFile(Text, progress);
     } catch (const std::exception& e) {
         Fail(e.what());
     }
@@ -74,9 +75,15 @@ void MXMLThread::Fail(const std::string& message)
 
 void MXMLThread::WaitFor(const std::function<void()>& processMessages)
 {
-    TWorkerThread::WaitFor(processMessages);
+    // The reports that came meanwhile reach the window before it repaints.
+    TWorkerThread::WaitFor([&] {
+        relay_.Deliver();
+        if (processMessages)
+            processMessages();
+    });
     if (!IsFinished())
         return;
+    relay_.Deliver();
     hold_.reset();
     if (system_ && IsFinished() && ErrorText.empty() && !finishedSave_) {
         finishedSave_ = true;

@@ -31,8 +31,9 @@ public:
     // WaitFor returns (TGuiWorkHold), so nothing changes the system while the worker reads it.
     void Start();
 
-    // Waits as TWorkerThread::WaitFor; after a successful save the connections written count
-    // as saved.
+    // Waits as TWorkerThread::WaitFor, passing the work's progress reports on to the tracker
+    // between its checks (the worker never waits for the GUI thread to report); after a
+    // successful save the connections written count as saved.
     void WaitFor(const std::function<void()>& processMessages);
 
     // Load: the file name. Save: the XML text, once the work succeeded.
@@ -52,7 +53,9 @@ private:
 
     std::unique_ptr<TGuiWorkHold> hold_;
     TMSystem* system_ = nullptr;
+    // The caller's tracker, reached through the relay; null when there is none.
     TWYXProgressTracker* progress_ = nullptr;
+    TProgressRelay relay_;
     bool finishedSave_ = false;
 };
 

@@ -65,4 +65,62 @@ void TWorkerThread::WaitFor(const std::function<void()>& processMessages)
     }
 }
 
+// ---- progress relay ----
+
+void TProgressRelay::Hold(TKind kind, int value, const std::string& text)
+{
+    std::scoped_lock lock(lock_);
+    if (kind == TKind::Position && !held_.empty() && held_.back().kind == TKind::Position) {
+        held_.back().value = value;
+        held_.back().text = text;
+        return;
+    }
+    held_.push_back({kind, value, text});
+}
+
+void TProgressRelay::Step(const std::string& text) { Hold(TKind::StepWithText, 0, text); }
+
+void TProgressRelay::Step() { Hold(TKind::Step, 0, {}); }
+
+void TProgressRelay::SetPosition(int position, const std::string& text) { Hold(TKind::Position, position, text); }
+
+void TProgressRelay::SetMax(int maximum) { Hold(TKind::Max, maximum, {}); }
+
+int TProgressRelay::GetPosition()
+{
+    int position = 0;
+    Synchronize([&] {
+        Deliver();
+        position = target_ ? target_->GetPosition() : 0;
+    });
+    return position;
+}
+
+void TProgressRelay::Deliver()
+{
+    std::vector<TReport> reports;
+    {
+        std::scoped_lock lock(lock_);
+        reports.swap(held_);
+    }
+    if (!target_)
+        return;
+    for (const TReport& report : reports) {
+        switch (report.kind) {
+        case TKind::Position:
+            target_->SetPosition(report.value, report.text);
+            break;
+        case TKind::Max:
+            target_->SetMax(report.value);
+            break;
+        case TKind::Step:
+            target_->Step();
+            break;
+        case TKind::StepWithText:
+            target_->Step(report.text);
+            break;
+        }
+    }
+}
+
 }  // namespace wyx

@@ -6,7 +6,11 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "protocol/WYXProgressTracker.h"
 
 namespace wyx {
 
@@ -41,6 +45,40 @@ private:
     mutable std::mutex lock_;  // guards finished_
     std::condition_variable ended_;
     bool finished_ = false;
+};
+
+// Progress reports of a worker's work held for the GUI thread: the worker reports here without
+// waiting, and the GUI thread passes on what came meanwhile (Deliver) whenever it looks, which
+// the wait for the worker does between its checks. Reports reach the target in their order; of
+// a run of positions with no other report between them only the last one does, since the
+// window would show no other: it repaints only when the GUI thread gets to its events.
+class TProgressRelay final : public TWYXProgressTracker {
+public:
+    // target: the tracker the GUI thread reports to (kept by the caller).
+    explicit TProgressRelay(TWYXProgressTracker* target) : target_(target) {}
+
+    // Any thread. GetPosition asks the target in the GUI thread, after what came before it.
+    int GetPosition() override;
+    void Step(const std::string& text) override;
+    void Step() override;
+    void SetPosition(int position, const std::string& text) override;
+    void SetMax(int maximum) override;
+
+    // GUI thread: passes every report held so far on to the target, in order.
+    void Deliver();
+
+private:
+    enum class TKind { Position, Max, Step, StepWithText };
+    struct TReport {
+        TKind kind;
+        int value;
+        std::string text;
+    };
+    void Hold(TKind kind, int value, const std::string& text);
+
+    TWYXProgressTracker* target_;
+    std::mutex lock_;  // guards held_
+    std::vector<TReport> held_;
 };
 
 }  // namespace wyx

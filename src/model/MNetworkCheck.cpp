@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "foundation/DebugLog.h"
+#include "model/MLink.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
 #include "model/MNetworkTopology.h"
@@ -126,10 +129,17 @@ void TMNetworkTopology::BuildTodoList()
         it = last;
     }
 
+    // The ends of every link, gathered once: a search of the links per modem takes long in a
+    // network of a thousand modems.
+    std::set<std::string_view> linked;
+    for (const auto& link : network.Links) {
+        linked.insert(link->Modem1);
+        linked.insert(link->Modem2);
+    }
     for (auto& modem : network.GetModems()) {
         if (modem->IsSettingsUnchanged())
             AddTodo(Make<TMTodoShowSettingPage>(modem->ObjectId));
-        if (network.GetLinksOfModem(modem->ObjectId, ldBoth).empty())
+        if (!linked.count(modem->ObjectId))
             AddTodo(Make<TMTodoLink>(modem->ObjectId));
     }
     if (network.RoutingChanged)

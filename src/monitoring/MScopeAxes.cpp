@@ -227,89 +227,96 @@ namespace {
 // Many points on one column (a day of results across a thousand pixels) draw no more than their
 // extremes do: a polyline through a column's first, lowest, highest and last point covers the
 // same pixels as one through all of them, and of bars standing on one column only the longest
-// above and below the zero line show.
-void CompactPolyline(std::vector<TScopePoint>& points)
-{
-    std::vector<TScopePoint> out;
-    out.reserve(std::min<size_t>(points.size(), 8192));
-    size_t i = 0;
-    while (i < points.size()) {
-        size_t end = i + 1;
-        const TScopePoint* low = &points[i];
-        const TScopePoint* high = &points[i];
-        while (end < points.size() && points[end].x == points[i].x) {
-            if (points[end].y < low->y)
-                low = &points[end];
-            if (points[end].y > high->y)
-                high = &points[end];
-            ++end;
-        }
-        if (end - i <= 4) {
-            out.insert(out.end(), points.begin() + static_cast<std::ptrdiff_t>(i), points.begin() + static_cast<std::ptrdiff_t>(end));
-        } else {
-            const TScopePoint* middle[2] = {std::min(low, high), std::max(low, high)};
-            out.push_back(points[i]);
-            for (const TScopePoint* p : middle)
-                if (!(*p == out.back()))
-                    out.push_back(*p);
-            if (!(points[end - 1] == out.back()))
-                out.push_back(points[end - 1]);
-        }
-        i = end;
-    }
-    points.swap(out);
-}
+// above and below the zero line show. The compactors below keep that much of each column while
+// the points are made, so that a long window never holds a point per value.
 
-template <typename Bar, typename X, typename Top>
-void CompactBars(std::vector<Bar>& bars, X x, Top top)
-{
-    std::vector<Bar> out;
-    size_t i = 0;
-    while (i < bars.size()) {
-        size_t end = i + 1;
-        while (end < bars.size() && x(bars[end]) == x(bars[i]))
-            ++end;
-        if (end - i <= 2) {
-            out.insert(out.end(), bars.begin() + static_cast<std::ptrdiff_t>(i), bars.begin() + static_cast<std::ptrdiff_t>(end));
-        } else {
-            const Bar* up = &bars[i];
-            const Bar* down = &bars[i];
-            for (size_t k = i; k < end; ++k) {
-                if (top(bars[k]) < top(*up))
-                    up = &bars[k];
-                if (top(bars[k]) > top(*down))
-                    down = &bars[k];
-            }
-            out.push_back(*up);
-            if (down != up)
-                out.push_back(*down);
-        }
-        i = end;
-    }
-    bars.swap(out);
-}
-
-// CompactBars while the bars are made: the bars of one column wait here and only what
-// CompactBars would keep of them goes out, so that a long window never holds a bar per point.
-class TWideBarCompactor {
+// The points of one column wait here: a column of up to four points goes out as it is, a longer
+// one as its first point, its lowest and highest (the first of each, in the order they came)
+// and its last, each only when it differs from the point before it.
+class TPolylineCompactor {
 public:
-    explicit TWideBarCompactor(std::vector<TScopeBar>& out) : out_(out) {}
-    ~TWideBarCompactor() { Flush(); }
-    TWideBarCompactor(const TWideBarCompactor&) = delete;
-    TWideBarCompactor& operator=(const TWideBarCompactor&) = delete;
+    explicit TPolylineCompactor(std::vector<TScopePoint>& out) : out_(out) {}
+    ~TPolylineCompactor() { Flush(); }
+    TPolylineCompactor(const TPolylineCompactor&) = delete;
+    TPolylineCompactor& operator=(const TPolylineCompactor&) = delete;
 
-    void Add(const TScopeBar& bar)
+    void Add(const TScopePoint& p)
     {
-        if (count_ > 0 && bar.x != first_.x)
+        if (count_ > 0 && p.x != first_[0].x)
+            Flush();
+        if (count_ < kKept)
+            first_[count_] = p;
+        if (count_ == 0) {
+            low_ = high_ = {p, 0};
+        } else {
+            if (p.y < low_.point.y)
+                low_ = {p, count_};
+            if (p.y > high_.point.y)
+                high_ = {p, count_};
+        }
+        last_ = p;
+        ++count_;
+    }
+
+private:
+    static constexpr size_t kKept = 4;
+    struct TAt {
+        TScopePoint point;
+        size_t index;
+    };
+
+    void Flush()
+    {
+        if (count_ == 0)
+            return;
+        if (count_ <= kKept) {
+            out_.insert(out_.end(), first_, first_ + count_);
+        } else {
+            out_.push_back(first_[0]);
+            const bool lowFirst = low_.index <= high_.index;
+            PushChanged((lowFirst ? low_ : high_).point);
+            PushChanged((lowFirst ? high_ : low_).point);
+            PushChanged(last_);
+        }
+        count_ = 0;
+    }
+    void PushChanged(const TScopePoint& p)
+    {
+        if (!(p == out_.back()))
+            out_.push_back(p);
+    }
+
+    std::vector<TScopePoint>& out_;
+    size_t count_ = 0;
+    TScopePoint first_[kKept]{};
+    TAt low_{};
+    TAt high_{};
+    TScopePoint last_{};
+};
+
+// The bars of one column wait here: one or two go out as they are, more as the highest and,
+// when it reaches another row, the lowest (the first of each). x and top give a bar's column
+// and the row of its far end.
+template <typename Bar, typename X, typename Top>
+class TBarCompactor {
+public:
+    TBarCompactor(std::vector<Bar>& out, X x, Top top) : out_(out), x_(x), top_(top) {}
+    ~TBarCompactor() { Flush(); }
+    TBarCompactor(const TBarCompactor&) = delete;
+    TBarCompactor& operator=(const TBarCompactor&) = delete;
+
+    void Add(const Bar& bar)
+    {
+        if (count_ > 0 && x_(bar) != x_(first_))
             Flush();
         if (count_ == 0) {
             first_ = up_ = down_ = bar;
         } else {
             if (count_ == 1)
                 second_ = bar;
-            if (bar.y < up_.y)
+            if (top_(bar) < top_(up_))
                 up_ = bar;
-            if (bar.y > down_.y)
+            if (top_(bar) > top_(down_))
                 down_ = bar;
         }
         ++count_;
@@ -325,19 +332,24 @@ private:
             out_.push_back(second_);
         } else if (count_ > 2) {
             out_.push_back(up_);
-            if (down_.y != up_.y)
+            if (top_(down_) != top_(up_))
                 out_.push_back(down_);
         }
         count_ = 0;
     }
 
-    std::vector<TScopeBar>& out_;
+    std::vector<Bar>& out_;
+    X x_;
+    Top top_;
     size_t count_ = 0;
-    TScopeBar first_{};
-    TScopeBar second_{};
-    TScopeBar up_{};
-    TScopeBar down_{};
+    Bar first_{};
+    Bar second_{};
+    Bar up_{};
+    Bar down_{};
 };
+
+template <typename Bar, typename X, typename Top>
+TBarCompactor(std::vector<Bar>&, X, Top) -> TBarCompactor<Bar, X, Top>;
 
 void CompactMarks(std::vector<TScopePoint>& marks)
 {
@@ -368,10 +380,6 @@ TScopeStroke TScopeAxes::SeriesStroke(const TScopeSeries& series)
     if (series.Style == ssWIDE_BAR)
         WideBarStroke(series, stroke);
     LineStroke(series, stroke);
-    CompactPolyline(stroke.polyline);
-    // Every bar of a style stands on the same zero row.
-    CompactBars(stroke.segments, [](const auto& s) { return s.second.x; }, [](const auto& s) { return s.second.y; });
-    CompactBars(stroke.bars, [](const TScopeBar& b) { return b.x; }, [](const TScopeBar& b) { return b.y; });
     CompactMarks(stroke.marks);
     return stroke;
 }
@@ -395,12 +403,16 @@ void TScopeAxes::LineStroke(const TScopeSeries& series, TScopeStroke& stroke)
 
     const bool penStart = series.Style != ssSMALL_BAR;
     const int zeroY = i32ValueToY(0);
+    TPolylineCompactor polyline(stroke.polyline);
+    // Every bar of a style stands on the same zero row.
+    TBarCompactor segments(
+        stroke.segments, [](const auto& s) { return s.second.x; }, [](const auto& s) { return s.second.y; });
     TScopePoint previous{0, 0};
     int penY = 0;
     for (size_t i = first; i <= last; ++i) {
         const TScopePoint p{i32DateToX(values[i].time), i32ValueToY(values[i].value)};
         if (penStart && i == first) {
-            stroke.polyline.push_back(p);
+            polyline.Add(p);
             penY = p.y;
             if (series.ShowHilites)
                 stroke.marks.push_back(p);
@@ -410,14 +422,14 @@ void TScopeAxes::LineStroke(const TScopeSeries& series, TScopeStroke& stroke)
             continue;
         switch (series.Style) {
         case ssFLAT_LINE:
-            stroke.polyline.push_back({p.x, penY});
-            stroke.polyline.push_back(p);
+            polyline.Add({p.x, penY});
+            polyline.Add(p);
             break;
         case ssSMALL_BAR:
-            stroke.segments.push_back({{p.x, zeroY}, p});
+            segments.Add({{p.x, zeroY}, p});
             break;
         default:
-            stroke.polyline.push_back(p);
+            polyline.Add(p);
             break;
         }
         penY = p.y;
@@ -440,7 +452,7 @@ void TScopeAxes::WideBarStroke(const TScopeSeries& series, TScopeStroke& stroke)
     const int zeroY = i32ValueToY(0);
     const size_t first = series.FindFirstAfter(StartTime - TimeStep);
     const size_t last = std::min(series.FindFirstAfter(EndTime + TimeStep), values.size() - 1);
-    TWideBarCompactor bars(stroke.bars);
+    TBarCompactor bars(stroke.bars, [](const TScopeBar& b) { return b.x; }, [](const TScopeBar& b) { return b.y; });
     for (size_t i = first; i <= last && i < values.size(); ++i) {
         const TScopePoint p{i32DateToX(values[i].time), i32ValueToY(values[i].value)};
         bars.Add({p.x, zeroY, p.y, half});

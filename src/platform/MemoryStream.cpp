@@ -95,12 +95,28 @@ bool ReadFileBytes(const std::string& path, std::string& out)
     if (!in)
         return false;
     // A read error inside the stream buffer (EIO, a /proc file whose process ended) throws.
+    // The bytes come in large blocks, a regular file's in one read of its size and one more
+    // byte that finds its end; the size is only a hint (a /proc file has none).
+    constexpr size_t kBlock = 1 << 20;
     try {
-        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string bytes;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            bytes.reserve(static_cast<size_t>(info.st_size) + 1);
+        for (;;) {
+            const size_t old = bytes.size();
+            const size_t block = bytes.capacity() > old ? bytes.capacity() - old : kBlock;
+            bytes.resize(old + block);
+            const std::streamsize n = in.rdbuf()->sgetn(bytes.data() + old, static_cast<std::streamsize>(block));
+            bytes.resize(old + static_cast<size_t>(std::max<std::streamsize>(n, 0)));
+            if (n < static_cast<std::streamsize>(block))
+                break;
+        }
+        out = std::move(bytes);
     } catch (const std::exception&) {
         return false;
     }
-    return !in.bad();
+    return true;
 }
 
 bool WriteFileBytesAtomic(const std::string& path, std::string_view bytes)

@@ -289,7 +289,7 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
             MXMLThread worker(system, &progress);
             worker.UseStringWriter = stringWriter;
             RunWorkerThread(worker);
-            content = worker.Text;
+            content = std::move(worker.Text);
             error = worker.ErrorText;
         }
         progress.SetMax(1);

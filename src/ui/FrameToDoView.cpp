@@ -3,12 +3,15 @@
 #include "ui/FrameToDoView.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "model/MNetwork.h"
 #include "model/MNetworkTopology.h"
@@ -75,9 +78,21 @@ TMNetwork* TMToDoView::ActiveNetwork(TMSystem& system) const
     return ActiveNetworkId ? system.FindNetwork(ActiveNetworkId()) : nullptr;
 }
 
-void TMToDoView::AddButton(const std::string& caption, const std::string& hint)
+void TMToDoView::SetButton(int index, const std::string& caption, const std::string& hint)
 {
-    const int index = ButtonCount();
+    if (QPushButton* button = Button(index)) {
+        auto& shown = texts_[static_cast<size_t>(index)];
+        if (shown.first != caption) {
+            button->setText(ToQString(caption));
+            shown.first = caption;
+        }
+        if (shown.second != hint) {
+            button->setToolTip(ToQString(hint));
+            shown.second = hint;
+        }
+        return;
+    }
+    texts_.emplace_back(caption, hint);
     auto* button = new QPushButton(ToQString(caption), ButtonGroup1);
     button->setObjectName(QStringLiteral("ButtonToDo%1").arg(index + 1));
     button->setToolTip(ToQString(hint));
@@ -94,24 +109,31 @@ void TMToDoView::ViewUpdate()
     TMSystem* system = GetCurrentSystem();
     if (!system || !isVisible())
         return;
-    // A button may be the one whose click led here: it goes once the click has returned.
-    while (ButtonCount() > 0) {
-        QLayoutItem* item = buttons_->takeAt(0);
-        if (QWidget* button = item->widget()) {
-            button->hide();
-            button->deleteLater();
+    // The buttons there are reused: making thousands of buttons for the items of a large system
+    // takes long. New ones are added to the group hidden: each one shown in a group on the
+    // screen would lay out the whole group again.
+    bool hidden = false;
+    const auto showAgain = qScopeGuard([&] {
+        if (hidden)
+            ButtonGroup1->show();
+    });
+    int count = 0;
+    auto show = [&](const std::string& caption, const std::string& hint) {
+        if (count >= ButtonCount() && !hidden) {
+            ButtonGroup1->hide();
+            hidden = true;
         }
-        delete item;
-    }
+        SetButton(count, Numbered(static_cast<unsigned>(count + 1), caption), hint);
+        ++count;
+    };
     std::string heading;
-    unsigned number = 0;
     if (TMNetwork* network = ActiveNetwork(*system); network && network->GetTopology()) {
         TMNetworkTopology& topology = *network->GetTopology();
         heading = "To-do list of " + network->GetName();
         std::scoped_lock lock(topology.TodoLock);
         for (TMTodoItem* item : topology.GetTodoList()) {
             const std::string text = item->GetText();
-            AddButton(Numbered(++number, text), text);
+            show(text, text);
         }
     }
     {
@@ -119,8 +141,25 @@ void TMToDoView::ViewUpdate()
         if (heading.empty())
             heading = "To-do list of " + system->GetName();
         for (TMTodoItem* item : system->GetTodoList())
-            AddButton(Numbered(++number, item->GetText()), {});
+            show(item->GetText(), {});
     }
+    // A button left over may be the one whose click led here: they go once the click has
+    // returned, all in one step (a deferred delete of each would search the queue of posted
+    // events once per button).
+    std::vector<QPointer<QWidget>> unused;
+    texts_.resize(static_cast<size_t>(count));
+    while (ButtonCount() > count) {
+        QLayoutItem* item = buttons_->takeAt(ButtonCount() - 1);
+        if (QWidget* button = item->widget()) {
+            button->hide();
+            unused.emplace_back(button);
+        }
+        delete item;
+    }
+    if (!unused.empty())
+        QMetaObject::invokeMethod(
+            this, [unused = std::move(unused)] { for (const QPointer<QWidget>& button : unused) delete button.data(); },
+            Qt::QueuedConnection);
     Label1->setText(ToQString(heading));
     scroll_->verticalScrollBar()->setValue(0);
 }

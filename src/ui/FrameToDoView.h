@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/FrameSystemView.h"
 
@@ -46,12 +48,17 @@ protected:
 
 private:
     TMNetwork* ActiveNetwork(TMSystem& system) const;
-    void AddButton(const std::string& caption, const std::string& hint);
+    // Shows the caption and the hint on the button of that index: the one there, or a new one
+    // after the last.
+    void SetButton(int index, const std::string& caption, const std::string& hint);
 
     QLabel* Label1;
     QScrollArea* scroll_;
     QWidget* ButtonGroup1;
     QVBoxLayout* buttons_;
+    // The caption and the hint each button shows, by index: a rebuild that finds them unchanged
+    // leaves the button alone.
+    std::vector<std::pair<std::string, std::string>> texts_;
 };
 
 }  // namespace wyx

@@ -230,15 +230,21 @@ void TMTreeSystemView::UpdateMonitoringNode()
 
 void TMTreeSystemView::UpdateNetworkNodes(TMNetwork& network)
 {
-    for (QTreeWidgetItem* node : AllNodes()) {
-        TMTreeNodeData* data = NodeData(node);
-        if (!data || data->SubjectName != network.ObjectId)
-            continue;
-        if (data->NodeKind == nodekind::kNetworkRoot) {
-            node->setText(0, ToQString(GetNetworkCaption(&network)));
-        } else if (data->ViewName == views::kListNetworkView) {
-            RefreshModemNodes(node, network);
-            return;
+    // A network's nodes are a group's root and the root's children, in tree order: the modems'
+    // nodes below them (thousands in a large system) are not searched.
+    for (int top = 0; top < TreeView1->topLevelItemCount(); ++top) {
+        QTreeWidgetItem* root = TreeView1->topLevelItem(top);
+        for (int child = -1; child < root->childCount(); ++child) {
+            QTreeWidgetItem* node = child < 0 ? root : root->child(child);
+            TMTreeNodeData* data = NodeData(node);
+            if (!data || data->SubjectName != network.ObjectId)
+                continue;
+            if (data->NodeKind == nodekind::kNetworkRoot) {
+                node->setText(0, ToQString(GetNetworkCaption(&network)));
+            } else if (data->ViewName == views::kListNetworkView) {
+                RefreshModemNodes(node, network);
+                return;
+            }
         }
     }
     // A new network: its group; its modems follow at the next rebuild.
@@ -297,7 +303,11 @@ void TMTreeSystemView::SetModemIcon(QTreeWidgetItem* node, TMModem& modem)
         image = tiMaster;
     else if (role == "Repeater")
         image = tiRepeater;
-    node->setIcon(0, ImageListTreeSystemView[image]);
+    // Setting even the same icon again repaints the node: a rebuild of a large system's tree
+    // would repaint every modem's node.
+    const QIcon& icon = ImageListTreeSystemView[image];
+    if (node->icon(0).cacheKey() != icon.cacheKey())
+        node->setIcon(0, icon);
 }
 
 void TMTreeSystemView::RemoveGoneNetworks()

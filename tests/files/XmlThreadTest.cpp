@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,4 +156,36 @@ TEST_F(XmlThread, OtherThreadsGuiWorkWaitsUntilTheSaveHasEnded)
     EXPECT_TRUE(ranAfterTheSave);
     EXPECT_EQ(thread.ErrorText, "");
     EXPECT_EQ(thread.Text.find("Renamed while saving"), std::string::npos);
+}
+
+// The worker reports its progress without waiting for the GUI thread: a load runs to its end
+// while the GUI thread looks at nothing, and the wait then passes on what it reported, in order,
+// a run of positions as its last one.
+TEST_F(XmlThread, ALoadNeverWaitsForTheGuiThreadToReportAndItsProgressFollowsInOrder)
+{
+    std::unique_ptr<TMSystem> system = test::BuildSystem(3, 40);
+    const std::string path = dir.File("s.wqxd");
+    XMLUtility::writeProtectedFile(path, MStrSaveHandler::saveSystem(*system, nullptr));
+    std::vector<std::string> expected = {"Start Loading.", "0 Parsing settings."};
+    for (const auto& network : system->Networks) {
+        expected.push_back("max 40");
+        expected.push_back("39 Processing - Net:" + network->GetName() + " Modem:Modem 40");
+    }
+    expected.insert(expected.end(), {"max 1", "1 System done.", "Done"});
+    {
+        TMProgress progress(0, "Loading.");
+        MXMLThread thread(path, &progress);
+        thread.Start();
+        // A worker that waits for the GUI thread never ends here: give up after a long while.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!thread.IsFinished() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(thread.IsFinished()) << "the worker waits for the GUI thread";
+        EXPECT_EQ(window.calls.size(), 1u) << "nothing reaches the window before the GUI thread looks";
+        thread.WaitFor([this] { gui.ProcessPending(); });
+        ASSERT_TRUE(thread.LoadedSystem);
+        EXPECT_EQ(thread.LoadedSystem->GetModemCount(), 120);
+    }
+    EXPECT_EQ(window.calls, expected);
+    EXPECT_EQ(window.outsideGui, 0);
 }

@@ -15,10 +15,12 @@
 #include "foundation/ScriptedDialogs.h"
 #include "model/MModem.h"
 #include "model/MNetwork.h"
+#include "model/MProgress.h"
 #include "model/MSystem.h"
 #include "ui/FormSetupMain.h"
 #include "ui/SetupProgram.h"
 #include "ui_common/CommandTable.h"
+#include "ui_common/FormProgress.h"
 
 using namespace wyx;
 using wyx::test::App;
@@ -318,4 +320,83 @@ TEST_F(FileCommands, NewAndOpenAskAboutAChangedSystem)
     form().ExecuteAction("FileImport");
     EXPECT_EQ(openDialogs_.back().FilterIndex, 1);
     EXPECT_EQ(Outline(), "Plant: North(Hilltop) South(Harbour)");
+}
+
+namespace {
+
+// The program's progress window with every position it is given noted down, and whether the
+// window was on the screen then.
+class NotingProgressWindow : public IProgressWindow {
+public:
+    explicit NotingProgressWindow(TProgressForm& window) : window_(window), scope_(this) {}
+
+    void Reset() override { window_.Reset(); }
+    void Start(int maximum, const std::string& text) override { window_.Start(maximum, text); }
+    void StepWithText(const std::string& text) override { window_.StepWithText(text); }
+    void Step() override { window_.Step(); }
+    void SetPosition(int position, const std::string& text) override
+    {
+        window_.SetPosition(position, text);
+        positions.push_back(std::to_string(position) + " " + text + (window_.isVisible() ? "" : " (hidden)"));
+    }
+    void Complete(const std::string& text) override { window_.Complete(text); }
+    void SetMax(int maximum) override { window_.SetMax(maximum); }
+    int GetPosition() override { return window_.GetPosition(); }
+    void ShowInfo(const std::string& text) override { window_.ShowInfo(text); }
+    void WaitForOk() override { window_.WaitForOk(); }
+    void Done() override { window_.Done(); }
+    void ShowWindow() override { window_.ShowWindow(); }
+    void HideWindow() override { window_.HideWindow(); }
+    void SetMainWindowEnabled(bool enabled) override { window_.SetMainWindowEnabled(enabled); }
+    void ProcessMessages() override { window_.ProcessMessages(); }
+
+    // True when the texts were shown in this order, among others.
+    bool Showed(const std::vector<std::string>& texts) const
+    {
+        size_t next = 0;
+        for (const std::string& shown : positions)
+            if (next < texts.size() && shown == texts[next])
+                ++next;
+        return next == texts.size();
+    }
+
+    std::vector<std::string> positions;
+
+private:
+    TProgressForm& window_;
+    TScopedProgressWindow scope_;
+};
+
+}  // namespace
+
+// The work of a large save and load runs in a worker thread; the progress window follows it
+// network by network, in order, while it is on the screen.
+TEST_F(FileCommands, TheProgressWindowFollowsALargeSaveAndLoadNetworkByNetwork)
+{
+    constexpr int kModems = 60;
+    system().SetName("Plant");
+    std::vector<std::string> saving;
+    std::vector<std::string> loading;
+    for (const char* name : {"North", "South", "East"}) {
+        TMNetwork* network = system().AddNetwork();
+        network->SetName(name);
+        for (int i = 1; i <= kModems; ++i)
+            network->AddModem(std::make_unique<TMModem>(network))->SetName("M" + std::to_string(i));
+        const std::string last = std::to_string(kModems - 1);
+        saving.push_back(last + " Exporting - Net: " + name + " Modem: M" + std::to_string(kModems));
+        loading.push_back(last + " Processing - Net:" + name + " Modem:M" + std::to_string(kModems));
+    }
+    NotingProgressWindow window(program_->ProgressForm());
+    AnswerSaveDialog("large", 2);
+    form().ExecuteAction("NewFileSaveSystemAs");
+    ASSERT_EQ(system().GetFileName(), dir_.File("large.wqxd"));
+    EXPECT_TRUE(window.Showed(saving)) << ::testing::PrintToString(window.positions);
+    EXPECT_FALSE(program_->ProgressForm().isVisible());
+
+    window.positions.clear();
+    Open(dir_.File("large.wqxd"));
+    ASSERT_EQ(system().GetNetworkCount(), 3u);
+    EXPECT_EQ(system().GetModemCount(), 3 * kModems);
+    EXPECT_TRUE(window.Showed(loading)) << ::testing::PrintToString(window.positions);
+    EXPECT_FALSE(program_->ProgressForm().isVisible());
 }

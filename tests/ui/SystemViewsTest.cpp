@@ -114,6 +114,7 @@ TEST_F(SystemViews, TheToDoViewNumbersTheNetworksItemsThenTheSystemsAndRunsTheCl
     for (int i = 0; i < view.ButtonCount(); ++i) {
         captions << view.Button(i)->text();
         hints << view.Button(i)->toolTip();
+        EXPECT_TRUE(view.Button(i)->isVisible()) << i;
     }
     EXPECT_EQ(captions, (QStringList{"1 Choose the network ID", "2 Add a modem", "3 Calculate routes",
                                      "4 Name the system", "5 Save the system"}));
