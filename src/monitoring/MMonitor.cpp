@@ -164,6 +164,12 @@ bool TMMonitor::FindModemByAddress(uint16_t address, const std::string& networkI
     return false;
 }
 
+TMMTinyModem TMMonitor::ModemByNetworkAddress(const std::string& networkId, uint16_t address) const
+{
+    const auto it = ModemsByNetworkAddress.find(networkId + std::to_string(address));
+    return it == ModemsByNetworkAddress.end() ? TMMTinyModem() : it->second;
+}
+
 void TMMonitor::AddPendingResult(const TMMLogEntry& entry)
 {
     PendingResults.Add(entry);
