@@ -456,7 +456,9 @@ void TMMonitor::ProcessResult(const TMMLogEntry& result)
         ProcessTriggers(result, previous, lastValue);
         if (result.CommandType == kWyxCmdValue) {
             LatestValues[key] = result;
-            AnsweredModems.insert(result.Target.ID);
+            // A modem's first answer turns the links that end at it green.
+            if (AnsweredModems.insert(result.Target.ID).second && LinkMap)
+                LinkMap->UpdateMapLinks();
             AddValueToGraph(result, false);
         }
         if (LinkMap)

@@ -25,9 +25,11 @@
 #include "model/MMonitoringSettings.h"
 #include "monitor/FormMonitorMain.h"
 #include "monitoring/MClock.h"
+#include "monitoring/MLinkMap.h"
 #include "monitoring/MMonitor.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXPacket.h"
+#include "ui_common/DrawPanel.h"
 
 namespace wyx::test {
 namespace {
@@ -115,13 +117,13 @@ protected:
         silent.Condition = tcNotResponding;
         s.AddTrigger(silent);
         TMonNetwork net{"N-" + netName, netName, "11", "A5", "", port_, 1,
-                        {{"A5", "Five", 5, 10, 10}, {"A7", "Seven", 7, 50, 10}, {"A12", "Twelve", 12, 90, 10}},
+                        {{"A5", "Five", 5, 80, 120}, {"A7", "Seven", 7, 320, 120}, {"A12", "Twelve", 12, 560, 120}},
                         {{"A5", "A7"}}};
         return WriteMonitoringSystem((temp_ / name).string(), s, {net});
     }
-    void MakeForm(const std::string& commandLine)
+    void MakeForm(const std::string& commandLine, int tickMs = 50)
     {
-        form_ = std::make_unique<TFormMain>(SystemClock(), 50);
+        form_ = std::make_unique<TFormMain>(SystemClock(), tickMs);
         form_->CommandLineText = commandLine;
         form_->show();
     }
@@ -208,6 +210,108 @@ TEST_F(MonitorWindow, AnOpenThatFailsLeavesNoNetworkOfTheSystemBefore)
     EXPECT_TRUE(open->isEnabled());
     EXPECT_TRUE(form_->Monitor().NetworkIDs.empty());
     EXPECT_EQ(Find<QTableWidget>(form_.get(), "StringGrid1")->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace wyx::test
+
+namespace wyx::test {
+namespace {
+
+// A picture of one colour, written as a PNG file.
+void WritePicture(const fs::path& file, int width, int height, QColor colour)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST_F(MonitorWindow, TheBackgroundIsReadOnceAndAgainOnlyWhenItsFileChanges)
+{
+    const fs::path north = temp_ / "north.png";
+    const fs::path south = temp_ / "south.png";
+    WritePicture(north, 400, 300, QColor(200, 40, 40));
+    WritePicture(south, 300, 300, QColor(40, 200, 40));
+    TMMonitoringSettings s;
+    s.LogDir = (temp_ / "logs").string() + "/";
+    s.MsgDelay = 0;
+    s.CycleDelay = 0;
+    for (const char* modem : {"A5", "A7", "A12"}) {
+        TMPollItem item;
+        item.MasterPort = port_;
+        item.TargetID = modem;
+        item.WYXID = kIdModemName;
+        item.Timeout = 800;
+        s.AddPollItem(item);
+    }
+    TMonNetwork northNet{"N-North", "North", "11", "A5", "", port_, 5,
+                         {{"A5", "Five", 5, 10, 10}, {"A7", "Seven", 7, 50, 10}, {"A12", "Twelve", 12, 90, 10}},
+                         {{"A5", "A7"}}};
+    northNet.backgroundFile = north.string();
+    northNet.backgroundWidth = 600;
+    northNet.backgroundHeight = 450;
+    TMonNetwork southNet{"N-South", "South", "12", "S1", "", "", 1, {{"S1", "One", 1, 10, 10}}, {}};
+    southNet.backgroundFile = south.string();
+    southNet.backgroundWidth = 500;
+    southNet.backgroundHeight = 500;
+    // The steps are taken here, each once results are waiting: the window's timer never fires.
+    MakeForm(WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, {northNet, southNet}), 600000);
+    ASSERT_TRUE(form_->Monitor().IsMonitoring());
+    TDrawPanel& map = form_->LinkMapPanel();
+    ASSERT_EQ(map.BackgroundPicturesRead(), 1u) << "the first network's picture, when the system was loaded";
+    EXPECT_EQ(map.GetBgSize(), (TSize{600, 450}));
+    auto shownColour = [&] { return QColor(map.RenderVisibleWindow().pixel(400, 300)); };
+    EXPECT_EQ(shownColour(), QColor(200, 40, 40));
+
+    // The whole map is gone through at every step with results while the graphs are shown.
+    Find<QTabWidget>(form_.get(), "PageControl1")->setCurrentIndex(1);
+    ASSERT_TRUE(form_->GraphsPageActive);
+    TMMonitor& monitor = form_->Monitor();
+    auto stepWithResults = [&] {
+        ASSERT_TRUE(monitor.PendingResults.WaitForCount(1, std::chrono::seconds(30)));
+        const uint64_t before = monitor.ProcessedResults;
+        form_->Timer1Timer();
+        ASSERT_GT(monitor.ProcessedResults, before);
+    };
+    for (int step = 0; step < 50; ++step)
+        stepWithResults();
+    EXPECT_EQ(map.BackgroundPicturesRead(), 1u) << "50 steps with results read the picture again";
+    EXPECT_EQ(map.GetBgSize(), (TSize{600, 450}));
+    EXPECT_TRUE(map.GetLinkObject("A5", "A7") != nullptr);
+
+    // A new picture in the file is read at the next step, at the network's size.
+    WritePicture(north, 200, 150, QColor(40, 40, 200));
+    stepWithResults();
+    EXPECT_EQ(map.BackgroundPicturesRead(), 2u);
+    EXPECT_EQ(map.GetBgSize(), (TSize{600, 450}));
+    EXPECT_EQ(shownColour(), QColor(40, 40, 200));
+    stepWithResults();
+    EXPECT_EQ(map.BackgroundPicturesRead(), 2u);
+
+    // Each network keeps its picture: going back and forth reads each file once.
+    auto* networks = Find<QComboBox>(form_.get(), "ComboBoxNet");
+    networks->setCurrentIndex(1);
+    EXPECT_EQ(map.BackgroundPicturesRead(), 3u);
+    EXPECT_EQ(map.GetBgSize(), (TSize{500, 500}));
+    EXPECT_EQ(shownColour(), QColor(40, 200, 40));
+    networks->setCurrentIndex(0);
+    networks->setCurrentIndex(1);
+    networks->setCurrentIndex(0);
+    stepWithResults();
+    EXPECT_EQ(map.BackgroundPicturesRead(), 3u);
+    EXPECT_EQ(map.GetBgSize(), (TSize{600, 450}));
+    EXPECT_EQ(shownColour(), QColor(40, 40, 200));
+}
+
+TEST_F(MonitorWindow, AFirstAnswerTurnsItsLinksGreenOnTheLinkMapPage)
+{
+    MakeForm(WritePlant("plant.wqxd", "North"));
+    ASSERT_EQ(Find<QTabWidget>(form_.get(), "PageControl1")->currentIndex(), 0);
+    TDrawPanel& map = form_->LinkMapPanel();
+    ASSERT_NE(map.GetLinkObject("A5", "A7"), nullptr);
+    EXPECT_EQ(map.GetLinkObject("A5", "A7")->Color, kLinkGray);
+    ASSERT_TRUE(WaitUntil([&] { return map.GetLinkObject("A5", "A7")->Color == kLinkGreen; }));
+    Screenshot(form_.get(), "monitor_link_map_first_answer");
 }
 
 }  // namespace
