@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <filesystem>
@@ -24,6 +26,8 @@
 #include "foundation/WellKnownIds.h"
 #include "model/MMonitoringSettings.h"
 #include "monitor/FormMonitorMain.h"
+#include "monitor/FrameGraphs.h"
+#include "monitor/ScopePanel.h"
 #include "monitoring/MClock.h"
 #include "monitoring/MLinkMap.h"
 #include "monitoring/MMonitor.h"
@@ -312,6 +316,106 @@ TEST_F(MonitorWindow, AFirstAnswerTurnsItsLinksGreenOnTheLinkMapPage)
     EXPECT_EQ(map.GetLinkObject("A5", "A7")->Color, kLinkGray);
     ASSERT_TRUE(WaitUntil([&] { return map.GetLinkObject("A5", "A7")->Color == kLinkGreen; }));
     Screenshot(form_.get(), "monitor_link_map_first_answer");
+}
+
+}  // namespace
+}  // namespace wyx::test
+
+namespace wyx::test {
+namespace {
+
+// The main window over a loaded system, monitoring off: the trend graphs page as it is laid out.
+class MonitorGraphsLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(kProgramDir + "/ZorvaWYX.ID"));
+        std::string pattern = (fs::temp_directory_path() / "wyxmon-layout-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        temp_ = pattern;
+        form_ = std::make_unique<TFormMain>(SystemClock(), 600000);
+        form_->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form_.reset();
+        std::error_code ec;
+        fs::remove_all(temp_, ec);
+    }
+    // Loads a system of one network whose poll list asks each modem for each WYX ID.
+    void Load(const std::vector<TMonModem>& modems, const std::vector<WyxId>& ids)
+    {
+        TMMonitoringSettings s;
+        s.LogDir = (temp_ / "logs").string() + "/";
+        for (const TMonModem& modem : modems)
+            for (WyxId id : ids) {
+                TMPollItem item;
+                item.MasterPort = "127.0.0.1:1";
+                item.TargetID = modem.id;
+                item.WYXID = id;
+                s.AddPollItem(item);
+            }
+        TMonNetwork net{"N1", "North", "11", modems.front().id, "", "127.0.0.1:1:COM1", modems.front().address,
+                        modems, {}};
+        form_->LoadSystemFile(WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, {net}));
+        Find<QTabWidget>(form_.get(), "PageControl1")->setCurrentIndex(1);
+        QApplication::processEvents();
+    }
+
+    fs::path temp_;
+    std::unique_ptr<TFormMain> form_;
+};
+
+TEST_F(MonitorGraphsLayout, ByWyxIdScrollsItsPanelsInsideThePageAndTheWindowKeepsItsSize)
+{
+    Load({{"A", "Alpha", 5, 10, 10}},
+         {kIdVoltage, kIdTemperature, kIdTxPower, kIdLocalRssi, kIdLocalNoise, kIdInputVoltage, kIdModemName});
+    const QSize size = form_->size();
+    auto* arrange = Find<QComboBox>(form_.get(), "ComboBoxArrange");
+    arrange->setCurrentIndex(1);
+    const auto& panels = form_->GraphsPage().ScopePanels();
+    ASSERT_EQ(panels.size(), 7u);
+    // Once the panels are laid out one below the other.
+    ASSERT_TRUE(WaitUntil([&] { return panels.back()->y() == 6 * 200 && panels.back()->height() == 200; }));
+    QApplication::processEvents();
+    EXPECT_EQ(form_->size(), size) << form_->width() << " x " << form_->height();
+    auto* scroll = Find<QScrollArea>(form_.get(), "ScrollBoxScopes");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LT(scroll->height(), 7 * 200);
+    for (TScopePanel* panel : panels)
+        EXPECT_EQ(panel->height(), 200);
+    // The last panel is reached by scrolling.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 7 * 200 - scroll->viewport()->height());
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(panels.back()->mapTo(scroll->viewport(), QPoint(0, 200)).y(), scroll->viewport()->height());
+    bar->setValue(0);
+    Screenshot(form_.get(), "monitor_graphs_by_wyxid");
+
+    arrange->setCurrentIndex(0);
+    QApplication::processEvents();
+    ASSERT_EQ(form_->GraphsPage().ScopePanels().size(), 1u);
+    EXPECT_EQ(form_->size(), size);
+    EXPECT_EQ(form_->GraphsPage().ScopePanels()[0]->size(), scroll->viewport()->size()) << "one panel fills the page";
+}
+
+TEST_F(MonitorGraphsLayout, TheSeriesListShowsWholeNamesOfItsModems)
+{
+    std::vector<TMonModem> modems;
+    for (int n = 1; n <= 4; ++n)
+        modems.push_back({"M" + std::to_string(n), "North " + std::to_string(n), n, 10 * n, 10});
+    Load(modems, {kIdVoltage});
+    auto* grid = Find<QTableWidget>(form_.get(), "DrawGrid1");
+    ASSERT_EQ(grid->rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(grid->item(r, 2)->text(), "North " + QString::number(r + 1));
+        EXPECT_EQ(grid->item(r, 3)->text().toStdString(), TWYXIdentifiers::GetName(kIdVoltage));
+    }
+    EXPECT_GE(grid->columnWidth(4), 50) << "the value column keeps room";
+    Screenshot(form_.get(), "monitor_series_list_north");
 }
 
 }  // namespace
