@@ -3,8 +3,7 @@
 // monitoring ten simulated modems behind the real wyxserial, one showing a 4000 x 3000 JPEG
 // behind its link map (the page it opens on), the other none. Both run at once, so the load of the
 // machine falls on both alike; each program's processor time (user and system) over the same
-// timer steps gives its time per step and the ratio of the two. WYX_BG_SECONDS sets how long the
-// steps are counted (default 40, that is 20 steps of 2 s).
+// timer steps (20 of 2 s) gives its time per step and the ratio of the two.
 
 #include <benchmark/benchmark.h>
 
@@ -21,15 +20,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "MonitorSystem.h"
 #include "SimNetwork.h"
+#include "SimProcess.h"
 #include "SimServer.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MMonitoringSettings.h"
@@ -45,17 +43,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kModems = 10;
 constexpr int kStepMs = 2000;
+constexpr int kSteps = 20;
 
 std::string ProgramDir()
 {
     return fs::canonical("/proc/self/exe").parent_path().string();
-}
-
-int CountSeconds()
-{
-    const char* text = std::getenv("WYX_BG_SECONDS");
-    const int seconds = text ? std::atoi(text) : 40;
-    return seconds > 0 ? seconds : 40;
 }
 
 // A photograph-like picture: smooth shading with fine detail, so that it packs and unpacks as
@@ -120,25 +112,7 @@ public:
     TMonitorProcess& operator=(const TMonitorProcess&) = delete;
 
     bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-    // Processor time used so far, user and system, in milliseconds.
-    double CpuMs() const
-    {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos)
-            return -1;
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        unsigned long long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14)
-                utime = std::stoull(field);
-            if (i == 15)
-                stime = std::stoull(field);
-        }
-        return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -214,7 +188,6 @@ void BM_MonitorBackground(benchmark::State& state)
     const std::string withFile = writeSystem("with", std::to_string(server.RawPort("COM1")), true);
     const std::string withoutFile = writeSystem("without", std::to_string(server.RawPort("COM2")), false);
 
-    const int seconds = CountSeconds();
     double withMs = 0, withoutMs = 0;
     int steps = 0;
     for (auto _ : state) {
@@ -231,12 +204,13 @@ void BM_MonitorBackground(benchmark::State& state)
             state.SkipWithError("wyxmon did not start monitoring");
             return;
         }
-        const double with0 = with.CpuMs(), without0 = without.CpuMs();
+        const auto with0 = sim::ProcessCpuTime(with.Pid());
+        const auto without0 = sim::ProcessCpuTime(without.Pid());
         const auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSteps * kStepMs));
         const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        withMs = with.CpuMs() - with0;
-        withoutMs = without.CpuMs() - without0;
+        withMs = static_cast<double>((sim::ProcessCpuTime(with.Pid()) - with0).count());
+        withoutMs = static_cast<double>((sim::ProcessCpuTime(without.Pid()) - without0).count());
         steps = static_cast<int>(elapsedMs / kStepMs);
     }
     const double perStepWith = steps > 0 ? withMs / steps : 0;

@@ -98,12 +98,13 @@ protected:
         if (!temp_.empty())
             fs::remove_all(temp_, ec);
     }
-    std::string WritePlant(const std::string& name, const std::string& netName)
+    // The plant's settings: its three modems asked for their names in turn, cycleDelay seconds
+    // between the rounds, and a trigger on the third one not answering.
+    void FillPlantSettings(TMMonitoringSettings& s, const std::string& netName, int32_t cycleDelay = 1)
     {
-        TMMonitoringSettings s;
         s.LogDir = (temp_ / "logs").string() + "/";
         s.MsgDelay = 0;
-        s.CycleDelay = 1;
+        s.CycleDelay = cycleDelay;
         s.RetryCount = 1;
         for (const char* modem : {"A5", "A7", "A12"}) {
             TMPollItem item;
@@ -120,10 +121,18 @@ protected:
         silent.TargetID = "A12";
         silent.Condition = tcNotResponding;
         s.AddTrigger(silent);
-        TMonNetwork net{"N-" + netName, netName, "11", "A5", "", port_, 1,
-                        {{"A5", "Five", 5, 80, 120}, {"A7", "Seven", 7, 320, 120}, {"A12", "Twelve", 12, 560, 120}},
-                        {{"A5", "A7"}}};
-        return WriteMonitoringSystem((temp_ / name).string(), s, {net});
+    }
+    TMonNetwork PlantNetwork(const std::string& netName)
+    {
+        return {"N-" + netName, netName, "11", "A5", "", port_, 1,
+                {{"A5", "Five", 5, 80, 120}, {"A7", "Seven", 7, 320, 120}, {"A12", "Twelve", 12, 560, 120}},
+                {{"A5", "A7"}}};
+    }
+    std::string WritePlant(const std::string& name, const std::string& netName)
+    {
+        TMMonitoringSettings s;
+        FillPlantSettings(s, netName);
+        return WriteMonitoringSystem((temp_ / name).string(), s, {PlantNetwork(netName)});
     }
     void MakeForm(const std::string& commandLine, int tickMs = 50)
     {
@@ -236,21 +245,10 @@ TEST_F(MonitorWindow, TheBackgroundIsReadOnceAndAgainOnlyWhenItsFileChanges)
     const fs::path south = temp_ / "south.png";
     WritePicture(north, 400, 300, QColor(200, 40, 40));
     WritePicture(south, 300, 300, QColor(40, 200, 40));
+    // The modems are asked round after round without a pause.
     TMMonitoringSettings s;
-    s.LogDir = (temp_ / "logs").string() + "/";
-    s.MsgDelay = 0;
-    s.CycleDelay = 0;
-    for (const char* modem : {"A5", "A7", "A12"}) {
-        TMPollItem item;
-        item.MasterPort = port_;
-        item.TargetID = modem;
-        item.WYXID = kIdModemName;
-        item.Timeout = 800;
-        s.AddPollItem(item);
-    }
-    TMonNetwork northNet{"N-North", "North", "11", "A5", "", port_, 5,
-                         {{"A5", "Five", 5, 10, 10}, {"A7", "Seven", 7, 50, 10}, {"A12", "Twelve", 12, 90, 10}},
-                         {{"A5", "A7"}}};
+    FillPlantSettings(s, "North", 0);
+    TMonNetwork northNet = PlantNetwork("North");
     northNet.backgroundFile = north.string();
     northNet.backgroundWidth = 600;
     northNet.backgroundHeight = 450;

@@ -412,14 +412,11 @@ TEST(LinkPartner, IsTheModemTheSystemKeepsForTheNetworkAndAddress)
 
     TMMonitoringSettings settings;
     settings.LogDir = (temp / "logs").string() + "/";
+    TMMTinyModem alpha;
+    alpha.ID = "A";
+    alpha.NetworkID = "N1";
     for (const char* partner : {"12", "9"}) {
-        TMPollItem item;
-        item.MasterPort = port;
-        item.TargetID = "A";
-        item.CommandType = kWyxCmdSetVal;
-        item.WYXID = kIdSetAnswer;
-        item.Value = partner;
-        item.Timeout = 3000;
+        TMPollItem item = MakeItem(alpha, port, kWyxCmdSetVal, kIdSetAnswer, partner);
         item.DirectIP = 1;
         settings.AddPollItem(item);
     }
