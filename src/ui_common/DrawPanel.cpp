@@ -264,7 +264,9 @@ TSize TDrawPanel::LoadBackgroundPicture(const std::string& fileName)
     if (!picture.load(QString::fromStdString(fileName)))
         throw Exception("Cannot load the picture " + fileName);
     ++picturesRead_;
-    bgOriginal_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An opaque picture is kept opaque: it is then copied, not blended, at every paint.
+    bgOriginal_ = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_RGB32);
     if (stamped && !error) {
         keptPictures_.push_back({fileName, bytes, written, bgOriginal_});
         qsizetype total = 0;
