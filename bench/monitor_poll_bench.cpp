@@ -47,6 +47,7 @@ public:
         modem = Modem;
         return true;
     }
+    TMMTinyModem ModemByNetworkAddress(const std::string&, uint16_t) const override { return Modem; }
     IMClock& GetClock() override { return SystemClock(); }
     void AddPendingResult(const TMMLogEntry& entry) override
     {

@@ -532,11 +532,14 @@ void TFormMain::Timer1Timer()
         return;
     Timer1->stop();
     const bool any = monitor_->Tick();
+    // The whole map is gone through with the graphs only; each result has updated its own icon
+    // or link already, on every page.
     try {
-        if (GraphsPageActive)
+        if (GraphsPageActive) {
             Graphs->RefreshGraphs();
-        if (any && ComboBoxNet->currentIndex() >= 0)
-            linkMap_->RefreshLinkMap(monitor_->NetworkIDAt(ComboBoxNet->currentIndex()));
+            if (any && ComboBoxNet->currentIndex() >= 0)
+                linkMap_->RefreshLinkMap(monitor_->NetworkIDAt(ComboBoxNet->currentIndex()));
+        }
     } catch (const std::exception& e) {
         monitor_->LogMessage(e.what());
     }

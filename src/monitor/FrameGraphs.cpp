@@ -15,13 +15,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "foundation/DebugLog.h"
 #include "monitor/ScopePanel.h"
@@ -193,10 +197,23 @@ void TFrameGraphs::BuildForm()
     rightLayout->addWidget(panel3);
     Panel4 = new QWidget(right);
     Panel4->setObjectName("Panel4");
-    Panel4Layout = new QVBoxLayout(Panel4);
-    Panel4Layout->setContentsMargins(0, 0, 0, 0);
-    Panel4Layout->setSpacing(0);
-    NoFileLabel = new QLabel("No file loaded", Panel4);
+    auto* panel4Layout = new QVBoxLayout(Panel4);
+    panel4Layout->setContentsMargins(0, 0, 0, 0);
+    // The panels scroll inside the page: one per WYX ID may be more than the screen holds, and
+    // the window keeps its size.
+    ScrollBoxScopes = new QScrollArea(Panel4);
+    ScrollBoxScopes->setObjectName("ScrollBoxScopes");
+    ScrollBoxScopes->setFrameShape(QFrame::NoFrame);
+    ScrollBoxScopes->setWidgetResizable(true);
+    ScrollBoxScopes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScopeBox = new QWidget;
+    ScopeBox->setObjectName("ScopeBox");
+    ScopeLayout = new QVBoxLayout(ScopeBox);
+    ScopeLayout->setContentsMargins(0, 0, 0, 0);
+    ScopeLayout->setSpacing(0);
+    ScrollBoxScopes->setWidget(ScopeBox);
+    panel4Layout->addWidget(ScrollBoxScopes);
+    NoFileLabel = new QLabel("No file loaded", ScopeBox);
     NoFileLabel->setAlignment(Qt::AlignCenter);
     rightLayout->addWidget(Panel4, 1);
     Splitter2->setStretchFactor(1, 1);
@@ -279,24 +296,26 @@ void TFrameGraphs::SyncSeries()
     if (seenGeneration_ != monitor_.Graphs.Generation) {
         seenGeneration_ = monitor_.Graphs.Generation;
         ArrangeScopes();
+        FitNameColumns();
     }
     RefreshSeriesList();
 }
 
 TScopePanel* TFrameGraphs::NewPanel(const std::string& scopeKey, bool fill)
 {
-    auto* panel = new TScopePanel(Panel4);
+    auto* panel = new TScopePanel(ScopeBox);
     char name[32];
     std::snprintf(name, sizeof name, "Scope%u", static_cast<unsigned>(ScopePanels_.size()));
     panel->setObjectName(name);
     panel->ScopeKey = scopeKey;
     if (fill) {
-        Panel4Layout->addWidget(panel, 1);
+        ScopeLayout->addWidget(panel, 1);
     } else {
         panel->setFixedHeight(200);
-        Panel4Layout->addWidget(panel, 0);
+        ScopeLayout->addWidget(panel, 0);
     }
     HookScope(panel);
+    panel->installEventFilter(this);
     ScopePanels_.push_back(panel);
     return panel;
 }
@@ -313,7 +332,7 @@ void TFrameGraphs::ArrangeScopes()
     for (TScopePanel* panel : ScopePanels_)
         delete panel;
     ScopePanels_.clear();
-    while (QLayoutItem* item = Panel4Layout->takeAt(0))
+    while (QLayoutItem* item = ScopeLayout->takeAt(0))
         delete item;
     for (auto& [key, series] : monitor_.Graphs.SeriesByKey)
         series->RemoveAllPanels();
@@ -326,10 +345,10 @@ void TFrameGraphs::ArrangeScopes()
             panel->AddSeries(series);
     }
     if (byId)
-        Panel4Layout->addStretch(1);
+        ScopeLayout->addStretch(1);
     NoFileLabel->setVisible(ScopePanels_.empty());
     if (ScopePanels_.empty())
-        Panel4Layout->addWidget(NoFileLabel, 1);
+        ScopeLayout->addWidget(NoFileLabel, 1);
     for (QAction* a : {ScopeBG, ScopeGrid, ScopeText})
         a->setEnabled(!ScopePanels_.empty());
     for (TScopePanel* panel : ScopePanels_) {
@@ -544,6 +563,12 @@ bool TFrameGraphs::eventFilter(QObject* watched, QEvent* event)
     // page shown for the first time, the window resized).
     if (watched == DrawGrid1->viewport() && event->type() == QEvent::Resize)
         FitGridColumns();
+    // A panel that changed size (laid out, the page or window resized) starts blank: it is drawn
+    // again once it has taken its new size.
+    if (event->type() == QEvent::Resize)
+        for (TScopePanel* panel : ScopePanels_)
+            if (watched == panel)
+                QMetaObject::invokeMethod(panel, [panel] { panel->ManualPaint(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -563,6 +588,69 @@ void TFrameGraphs::FitGridColumns()
             DrawGrid1->setColumnWidth(c, widths[static_cast<size_t>(c)]);
 }
 
+namespace {
+
+// Pixels of a cell beside its text (the margins on either side), and the narrowest a name
+// column and the value column start.
+int TextMargin(const QTableWidget* grid)
+{
+    return grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+}
+constexpr int kMinNameColumnWidth = 50;
+constexpr int kMinValueColumnWidth = 60;
+
+}  // namespace
+
+void TFrameGraphs::FitNameColumns()
+{
+    const QFontMetrics metrics(DrawGrid1->font());
+    int modem = 0;
+    int wyxId = 0;
+    for (const auto& [key, series] : monitor_.Graphs.SeriesByKey) {
+        const TMMLogEntry& latest = monitor_.LatestValues.try_emplace(key, DefaultLogEntry()).first->second;
+        modem = std::max(modem, metrics.horizontalAdvance(ToQString(latest.Target.Name)));
+        wyxId = std::max(wyxId, metrics.horizontalAdvance(ToQString(TWYXIdentifiers::GetName(latest.WYXID))));
+    }
+    // A text is shown whole when it is at most the column's width less both margins and one pixel.
+    const int extra = 2 * TextMargin(DrawGrid1) + 1;
+    const int modemWidth = std::clamp(modem + extra, kMinNameColumnWidth, kMaxNameColumnWidth);
+    const int wyxIdWidth = std::clamp(wyxId + extra, kMinNameColumnWidth, kMaxNameColumnWidth);
+    {
+        const QSignalBlocker block(DrawGrid1->horizontalHeader());
+        DrawGrid1->setColumnWidth(kColModem, modemWidth);
+        DrawGrid1->setColumnWidth(kColWyxId, wyxIdWidth);
+    }
+    wantedListWidth_ = 2 * 12 + modemWidth + wyxIdWidth + kMinValueColumnWidth + 3 + 2 * DrawGrid1->frameWidth() +
+                       DrawGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, DrawGrid1);
+    WidenList();
+    FitGridColumns();
+}
+
+void TFrameGraphs::WidenList()
+{
+    // Only a page that is laid out knows how much room the graphs need.
+    if (wantedListWidth_ <= 0 || !Splitter2->isVisible())
+        return;
+    const int wanted = std::exchange(wantedListWidth_, 0);
+    const QList<int> sizes = Splitter2->sizes();
+    if (sizes.size() != 2 || sizes[0] >= wanted)
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int graphs = std::max(total - wanted, Splitter2->widget(1)->minimumSizeHint().width());
+    if (total - graphs > sizes[0])
+        Splitter2->setSizes({total - graphs, graphs});
+}
+
+void TFrameGraphs::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once the page is laid out.
+    QTimer::singleShot(0, this, [this] {
+        WidenList();
+        FitGridColumns();
+    });
+}
+
 void TFrameGraphs::RefreshSeriesList()
 {
     TMGraphs& graphs = monitor_.Graphs;
@@ -570,7 +658,7 @@ void TFrameGraphs::RefreshSeriesList()
     const int rows = graphs.RowCount() - 1;
     if (DrawGrid1->rowCount() != rows)
         DrawGrid1->setRowCount(rows);
-    const int textMargin = DrawGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DrawGrid1) + 1;
+    const int textMargin = TextMargin(DrawGrid1);
     for (int r = 0; r < rows; ++r) {
         std::string key;
         TScopeSeries* series = graphs.SeriesAt(r, &key);

@@ -21,6 +21,7 @@ class QDateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTableWidget;
 class QTimeEdit;
@@ -62,6 +63,11 @@ public:
     void RefreshSeriesList();
     // The column widths of the series list: boxes 12 pixels, the last column the rest.
     void FitGridColumns();
+    // The modem and WYX ID columns start wide enough for their longest text (within a limit), and
+    // the list's side of the page widens so that the value column keeps room.
+    void FitNameColumns();
+    // The widest the modem and WYX ID columns start.
+    static constexpr int kMaxNameColumnWidth = 150;
     void Splitter2Moved();
 
     const std::vector<TScopePanel*>& ScopePanels() const { return ScopePanels_; }
@@ -71,6 +77,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildForm();
@@ -81,11 +88,15 @@ private:
     void SetPickers(TDateTime t);
     void ChangeColour(int which);
     void PopupMenuLineStylePopup();
+    // Widens the list's side of the page to the width FitNameColumns asked for, once the page is
+    // shown, as far as the graphs' side leaves room.
+    void WidenList();
 
     TMMonitor& monitor_;
     uint64_t seenGeneration_ = ~uint64_t{0};
     std::vector<TScopePanel*> ScopePanels_;
     bool settingPickers_ = false;
+    int wantedListWidth_ = 0;
 
     QComboBox* ComboBoxViewLength = nullptr;
     QDateEdit* DatePicker = nullptr;
@@ -96,7 +107,10 @@ private:
     QLabel* LabelCursor = nullptr;
     QComboBox* ComboBoxArrange = nullptr;
     QWidget* Panel4 = nullptr;
-    QVBoxLayout* Panel4Layout = nullptr;
+    // The graph panels: in ScopeBox, which scrolls in ScrollBoxScopes inside Panel4.
+    QScrollArea* ScrollBoxScopes = nullptr;
+    QWidget* ScopeBox = nullptr;
+    QVBoxLayout* ScopeLayout = nullptr;
     QLabel* NoFileLabel = nullptr;
     QSplitter* Splitter2 = nullptr;
     QTableWidget* DrawGrid1 = nullptr;

@@ -48,7 +48,9 @@ void TMLinkMap::LoadMapBackground()
     if (SelectedIndex >= 0 && static_cast<size_t>(SelectedIndex) < backgrounds.size())
         background = backgrounds[static_cast<size_t>(SelectedIndex)];
     if (background.FileName.empty()) {
-        map_.ClearBackgroundImage();
+        if (map_.Settings().UseBackgroundImage)
+            map_.ClearBackgroundImage();
+        background_.reset();
         return;
     }
     std::string file = background.FileName;
@@ -60,9 +62,30 @@ void TMLinkMap::LoadMapBackground()
         if (!FileExists(file))
             return;
     }
-    map_.LoadBackgroundImage(file);
+    // The file's size and time are taken before it is read: a change while it is read shows at
+    // the next refresh.
+    TdShownBackground wanted;
+    wanted.File = file;
+    std::error_code error;
+    wanted.Bytes = std::filesystem::file_size(file, error);
+    wanted.Written = std::filesystem::last_write_time(file, error).time_since_epoch().count();
+    wanted.Width = background.Width;
+    wanted.Height = background.Height;
+    wanted.KeepAspect = background.KeepAspect;
+    const bool same = background_ && background_->SameSource(wanted);
+    if (same && background_->Failed)
+        return;
+    if (!same || !map_.Settings().UseBackgroundImage) {
+        wanted.Failed = true;  // until the picture is read
+        background_ = wanted;
+        map_.LoadBackgroundImage(file);
+        background_->Failed = false;
+    } else if (map_.GetBgSize() == background_->Shown) {
+        return;
+    }
     map_.bKeepBgAspectRatio = background.KeepAspect;
     map_.BGSize(TSize{background.Width, background.Height}, background.KeepAspect, true);
+    background_->Shown = map_.GetBgSize();
 }
 
 void TMLinkMap::UpdateModemIcon(const TMMTinyModem& modem)

@@ -4,6 +4,8 @@
 // per radio link coloured by the state of its modems and labelled with the latest link levels in
 // both directions, alarm pictures, and the network's background picture.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "drawing/DrawTypes.h"
@@ -28,7 +30,10 @@ public:
     // modems and links, and redraws.
     void RefreshLinkMap(const std::string& networkId);
     // The background of the selected network: its file, or the file of that name in the working
-    // folder; neither leaves the background as it is. A file that is no picture raises Exception.
+    // folder; neither leaves the background as it is. The picture is read only when the file, its
+    // size or time, or the network's size settings differ from what the map shows; otherwise the
+    // map keeps it (and only its size is set again when it was changed on the map). A file that is
+    // no picture raises Exception once; it is tried again when it changes.
     void LoadMapBackground();
     void UpdateModemIcon(const TMMTinyModem& modem);
     void UpdateMapLinks();
@@ -48,11 +53,30 @@ public:
     std::string WorkingDir;
 
 private:
+    // The background the map shows (or failed to show): the file, its size and time when it was
+    // read, the size settings it was shown with and the size the map got.
+    struct TdShownBackground {
+        std::string File;
+        uintmax_t Bytes = 0;
+        int64_t Written = 0;
+        int Width = 0;
+        int Height = 0;
+        bool KeepAspect = false;
+        bool Failed = false;
+        TSize Shown;
+        bool SameSource(const TdShownBackground& other) const
+        {
+            return File == other.File && Bytes == other.Bytes && Written == other.Written && Width == other.Width &&
+                   Height == other.Height && KeepAspect == other.KeepAspect;
+        }
+    };
+
     TMMTinyModem Modem(const std::string& id) const;
     std::string LinkSide(const std::string& modemId, uint16_t partnerAddress) const;
 
     TMMonitor& monitor_;
     TDrawPanelCore& map_;
+    std::optional<TdShownBackground> background_;
 };
 
 }  // namespace wyx

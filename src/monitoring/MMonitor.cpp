@@ -164,6 +164,12 @@ bool TMMonitor::FindModemByAddress(uint16_t address, const std::string& networkI
     return false;
 }
 
+TMMTinyModem TMMonitor::ModemByNetworkAddress(const std::string& networkId, uint16_t address) const
+{
+    const auto it = ModemsByNetworkAddress.find(networkId + std::to_string(address));
+    return it == ModemsByNetworkAddress.end() ? TMMTinyModem() : it->second;
+}
+
 void TMMonitor::AddPendingResult(const TMMLogEntry& entry)
 {
     PendingResults.Add(entry);
@@ -450,7 +456,9 @@ void TMMonitor::ProcessResult(const TMMLogEntry& result)
         ProcessTriggers(result, previous, lastValue);
         if (result.CommandType == kWyxCmdValue) {
             LatestValues[key] = result;
-            AnsweredModems.insert(result.Target.ID);
+            // A modem's first answer turns the links that end at it green.
+            if (AnsweredModems.insert(result.Target.ID).second && LinkMap)
+                LinkMap->UpdateMapLinks();
             AddValueToGraph(result, false);
         }
         if (LinkMap)

@@ -89,6 +89,7 @@ public:
     const std::map<std::string, std::string>& GetRedundantMasterPorts() const override { return RedundantMasterPorts; }
     TMMTinyModem GetModem(const std::string& modemId) const override;
     bool FindModemByAddress(uint16_t address, const std::string& networkId, TMMTinyModem& modem) const override;
+    TMMTinyModem ModemByNetworkAddress(const std::string& networkId, uint16_t address) const override;
     IMClock& GetClock() override { return clock_; }
     void AddPendingResult(const TMMLogEntry& entry) override;
 

@@ -22,18 +22,29 @@ WyxId ParseWyxId(const std::string& text)
     }
 }
 
-// The value of the modem's first property with the ID under its "Properties"; empty when none.
-std::string PropertyOf(TQVXMLNode* modem, WyxId id)
+// The value of the modem's first property with the ID under its "Properties"; false when it has
+// no such property.
+bool FindProperty(TQVXMLNode* modem, WyxId id, std::string& value)
 {
     TQVXMLNode* properties = modem->GetChildByName("Properties", 0);
     if (!properties)
-        return {};
+        return false;
     for (uint32_t i = 0; i < properties->GetChildCount(); ++i) {
         TQVXMLNode* property = properties->GetChild(i);
-        if (property->Name == "Property" && ParseWyxId(property->GetAttributeValue("WYXID", "")) == id)
-            return property->GetAttributeValue("Value", "");
+        if (property->Name == "Property" && ParseWyxId(property->GetAttributeValue("WYXID", "")) == id) {
+            value = property->GetAttributeValue("Value", "");
+            return true;
+        }
     }
-    return {};
+    return false;
+}
+
+// The value of the modem's first property with the ID; empty when none.
+std::string PropertyOf(TQVXMLNode* modem, WyxId id)
+{
+    std::string value;
+    FindProperty(modem, id, value);
+    return value;
 }
 
 uint16_t Address(const std::string& text)
@@ -50,8 +61,10 @@ std::string GetModemPropertyValue(TQVXMLNode* network, const std::string& modemI
         TQVXMLNode* modem = network->GetChild(i);
         if (modem->Name != "Modem" || modem->GetAttributeValue("ID", "") != modemId)
             continue;
-        const std::string value = PropertyOf(modem, id);
-        if (!value.empty())
+        // Of several entries of the modem the last that has the property decides, even with an
+        // empty value: it is the entry the modem tables keep.
+        std::string value;
+        if (FindProperty(modem, id, value))
             result = value;
     }
     return result;

@@ -28,6 +28,9 @@ public:
     virtual TMMTinyModem GetModem(const std::string& modemId) const = 0;
     // The modem with this address in the network (by network ID); false when there is none.
     virtual bool FindModemByAddress(uint16_t address, const std::string& networkId, TMMTinyModem& modem) const = 0;
+    // The record the loaded system keeps for the network and address (of several modems with one
+    // address in a network, the one loaded last); the empty record when it keeps none.
+    virtual TMMTinyModem ModemByNetworkAddress(const std::string& networkId, uint16_t address) const = 0;
 
     virtual IMClock& GetClock() = 0;
 

@@ -146,14 +146,13 @@ void MPollingDefaultStrategy::ReportResult(int status, const TdPollablePtr& item
         entry.Value = text;
         entry.CommandType = kWyxCmdValue;
         if (item->Item.WYXID == kIdSetAnswer) {
-            // A link measurement is filed as the level of the link to the partner it named.
+            // A link measurement is filed as the level of the link to the partner it named, the
+            // modem of that address in the target's network.
             entry.WYXID = kIdRssi;
             entry.LinkAddress = item->SendValue;
             int32_t address = 0;
-            TMMTinyModem partner;
-            if (TryStrToInt(item->SendValue, address) && address >= 0 && address <= 0xFFFF &&
-                Params->Owner->FindModemByAddress(static_cast<uint16_t>(address), item->Modem.NetworkID, partner))
-                entry.Partner = partner;
+            if (TryStrToInt(item->SendValue, address) && address >= 0 && address <= 0xFFFF)
+                entry.Partner = Params->Owner->ModemByNetworkAddress(item->Modem.NetworkID, static_cast<uint16_t>(address));
         }
     } else {
         entry.Value = text;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/Exception.h"
 #include "ui_common/LineRaster.h"
@@ -244,10 +245,38 @@ void TDrawPanel::PopupMenu(TPanelMenu menu)
 
 TSize TDrawPanel::LoadBackgroundPicture(const std::string& fileName)
 {
+    // A picture read before is taken from memory while its file has the same size and time.
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(fileName, error);
+    const bool stamped = !error;
+    const int64_t written =
+        stamped ? std::filesystem::last_write_time(fileName, error).time_since_epoch().count() : 0;
+    auto kept = std::find_if(keptPictures_.begin(), keptPictures_.end(),
+                             [&](const TKeptPicture& k) { return k.File == fileName; });
+    if (kept != keptPictures_.end() && stamped && !error && kept->Bytes == bytes && kept->Written == written) {
+        std::rotate(kept, kept + 1, keptPictures_.end());
+        bgOriginal_ = keptPictures_.back().Picture;
+        return {bgOriginal_.width(), bgOriginal_.height()};
+    }
+    if (kept != keptPictures_.end())
+        keptPictures_.erase(kept);
     QImage picture;
     if (!picture.load(QString::fromStdString(fileName)))
         throw Exception("Cannot load the picture " + fileName);
-    bgOriginal_ = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ++picturesRead_;
+    // An opaque picture is kept opaque: it is then copied, not blended, at every paint.
+    bgOriginal_ = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                    : QImage::Format_RGB32);
+    if (stamped && !error) {
+        keptPictures_.push_back({fileName, bytes, written, bgOriginal_});
+        qsizetype total = 0;
+        for (const TKeptPicture& k : keptPictures_)
+            total += k.Picture.sizeInBytes();
+        while (total > KeptBackgroundBytes && keptPictures_.size() > 1) {
+            total -= keptPictures_.front().Picture.sizeInBytes();
+            keptPictures_.erase(keptPictures_.begin());
+        }
+    }
     return {bgOriginal_.width(), bgOriginal_.height()};
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QStaticText>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -50,6 +51,12 @@ public:
     void SaveDrawPanelAs(const std::string& fileName);
     // Saves the visible window as a bitmap file; throws Exception on failure.
     void SaveVisibleDrawPanelAs(const std::string& fileName);
+
+    // Background pictures read from their files so far; a picture shown again from memory (its
+    // file unchanged) does not count.
+    uint64_t BackgroundPicturesRead() const { return picturesRead_; }
+    // Pictures read before are kept in memory up to this many bytes in all (the newest always).
+    static constexpr qsizetype KeptBackgroundBytes = qsizetype{256} << 20;
 
     QScrollBar* HScrollBar() const { return hScrollBar_; }
     QScrollBar* VScrollBar() const { return vScrollBar_; }
@@ -104,6 +111,15 @@ private:
     bool hasImageList_ = false;
     QImage bgOriginal_;
     QImage bgImage_;
+    // A background picture as read, with its file's size and time then; the newest use last.
+    struct TKeptPicture {
+        std::string File;
+        uintmax_t Bytes = 0;
+        int64_t Written = 0;
+        QImage Picture;
+    };
+    std::vector<TKeptPicture> keptPictures_;
+    uint64_t picturesRead_ = 0;
     mutable std::optional<QFont> labelFont_;
     mutable std::optional<QFontMetrics> labelMetrics_;
     mutable uint16_t labelFontSize_ = 0;

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -535,4 +536,27 @@ TEST_F(FilterEditor, FrameEditorDragAndSizes)
     ASSERT_NE(filter, nullptr);
     EXPECT_EQ(filter->GetLineCount(), 2);
     EXPECT_EQ(filter->FrameLength, 22);
+}
+
+TEST_F(FilterEditor, TheTreeShowsNoExpandArrows)
+{
+    NewFileWithFilter();
+    Tree()->clearSelection();
+    Tree()->setCurrentItem(nullptr);
+    QApplication::processEvents();
+    const QImage tree = Tree()->viewport()->grab().toImage();
+    // Left of every node's text lies only the tree's ground: no arrow, no branch mark.
+    const QRgb ground = tree.pixel(tree.width() - 2, tree.height() - 2);
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(Tree()); *it; ++it, ++rows) {
+        const QRect text = Tree()->visualItemRect(*it);
+        ASSERT_FALSE(text.isEmpty()) << (*it)->text(0).toStdString();
+        const qreal scale = tree.devicePixelRatio();
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = 0; x < text.left(); ++x)
+                ASSERT_EQ(tree.pixel(QPoint(x, y) * scale), ground)
+                    << (*it)->text(0).toStdString() << " at " << x << "," << y;
+    }
+    EXPECT_EQ(rows, 3);
+    Shot("filter_editor_tree_without_arrows");
 }

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <filesystem>
@@ -24,10 +26,14 @@
 #include "foundation/WellKnownIds.h"
 #include "model/MMonitoringSettings.h"
 #include "monitor/FormMonitorMain.h"
+#include "monitor/FrameGraphs.h"
+#include "monitor/ScopePanel.h"
 #include "monitoring/MClock.h"
+#include "monitoring/MLinkMap.h"
 #include "monitoring/MMonitor.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXPacket.h"
+#include "ui_common/DrawPanel.h"
 
 namespace wyx::test {
 namespace {
@@ -92,12 +98,13 @@ protected:
         if (!temp_.empty())
             fs::remove_all(temp_, ec);
     }
-    std::string WritePlant(const std::string& name, const std::string& netName)
+    // The plant's settings: its three modems asked for their names in turn, cycleDelay seconds
+    // between the rounds, and a trigger on the third one not answering.
+    void FillPlantSettings(TMMonitoringSettings& s, const std::string& netName, int32_t cycleDelay = 1)
     {
-        TMMonitoringSettings s;
         s.LogDir = (temp_ / "logs").string() + "/";
         s.MsgDelay = 0;
-        s.CycleDelay = 1;
+        s.CycleDelay = cycleDelay;
         s.RetryCount = 1;
         for (const char* modem : {"A5", "A7", "A12"}) {
             TMPollItem item;
@@ -114,14 +121,22 @@ protected:
         silent.TargetID = "A12";
         silent.Condition = tcNotResponding;
         s.AddTrigger(silent);
-        TMonNetwork net{"N-" + netName, netName, "11", "A5", "", port_, 1,
-                        {{"A5", "Five", 5, 10, 10}, {"A7", "Seven", 7, 50, 10}, {"A12", "Twelve", 12, 90, 10}},
-                        {{"A5", "A7"}}};
-        return WriteMonitoringSystem((temp_ / name).string(), s, {net});
     }
-    void MakeForm(const std::string& commandLine)
+    TMonNetwork PlantNetwork(const std::string& netName)
     {
-        form_ = std::make_unique<TFormMain>(SystemClock(), 50);
+        return {"N-" + netName, netName, "11", "A5", "", port_, 1,
+                {{"A5", "Five", 5, 80, 120}, {"A7", "Seven", 7, 320, 120}, {"A12", "Twelve", 12, 560, 120}},
+                {{"A5", "A7"}}};
+    }
+    std::string WritePlant(const std::string& name, const std::string& netName)
+    {
+        TMMonitoringSettings s;
+        FillPlantSettings(s, netName);
+        return WriteMonitoringSystem((temp_ / name).string(), s, {PlantNetwork(netName)});
+    }
+    void MakeForm(const std::string& commandLine, int tickMs = 50)
+    {
+        form_ = std::make_unique<TFormMain>(SystemClock(), tickMs);
         form_->CommandLineText = commandLine;
         form_->show();
     }
@@ -208,6 +223,197 @@ TEST_F(MonitorWindow, AnOpenThatFailsLeavesNoNetworkOfTheSystemBefore)
     EXPECT_TRUE(open->isEnabled());
     EXPECT_TRUE(form_->Monitor().NetworkIDs.empty());
     EXPECT_EQ(Find<QTableWidget>(form_.get(), "StringGrid1")->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace wyx::test
+
+namespace wyx::test {
+namespace {
+
+// A picture of one colour, written as a PNG file.
+void WritePicture(const fs::path& file, int width, int height, QColor colour)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST_F(MonitorWindow, TheBackgroundIsReadOnceAndAgainOnlyWhenItsFileChanges)
+{
+    const fs::path north = temp_ / "north.png";
+    const fs::path south = temp_ / "south.png";
+    WritePicture(north, 400, 300, QColor(200, 40, 40));
+    WritePicture(south, 300, 300, QColor(40, 200, 40));
+    // The modems are asked round after round without a pause.
+    TMMonitoringSettings s;
+    FillPlantSettings(s, "North", 0);
+    TMonNetwork northNet = PlantNetwork("North");
+    northNet.backgroundFile = north.string();
+    northNet.backgroundWidth = 600;
+    northNet.backgroundHeight = 450;
+    TMonNetwork southNet{"N-South", "South", "12", "S1", "", "", 1, {{"S1", "One", 1, 10, 10}}, {}};
+    southNet.backgroundFile = south.string();
+    southNet.backgroundWidth = 500;
+    southNet.backgroundHeight = 500;
+    // The steps are taken here, each once results are waiting: the window's timer never fires.
+    MakeForm(WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, {northNet, southNet}), 600000);
+    ASSERT_TRUE(form_->Monitor().IsMonitoring());
+    TDrawPanel& map = form_->LinkMapPanel();
+    ASSERT_EQ(map.BackgroundPicturesRead(), 1u) << "the first network's picture, when the system was loaded";
+    EXPECT_EQ(map.GetBgSize(), (TSize{600, 450}));
+    auto shownColour = [&] { return QColor(map.RenderVisibleWindow().pixel(400, 300)); };
+    EXPECT_EQ(shownColour(), QColor(200, 40, 40));
+
+    // The whole map is gone through at every step with results while the graphs are shown.
+    Find<QTabWidget>(form_.get(), "PageControl1")->setCurrentIndex(1);
+    ASSERT_TRUE(form_->GraphsPageActive);
+    TMMonitor& monitor = form_->Monitor();
+    auto stepWithResults = [&] {
+        ASSERT_TRUE(monitor.PendingResults.WaitForCount(1, std::chrono::seconds(30)));
+        const uint64_t before = monitor.ProcessedResults;
+        form_->Timer1Timer();
+        ASSERT_GT(monitor.ProcessedResults, before);
+    };
+    for (int step = 0; step < 50; ++step)
+        stepWithResults();
+    EXPECT_EQ(map.BackgroundPicturesRead(), 1u) << "50 steps with results read the picture again";
+    EXPECT_EQ(map.GetBgSize(), (TSize{600, 450}));
+    EXPECT_TRUE(map.GetLinkObject("A5", "A7") != nullptr);
+
+    // A new picture in the file is read at the next step, at the network's size.
+    WritePicture(north, 200, 150, QColor(40, 40, 200));
+    stepWithResults();
+    EXPECT_EQ(map.BackgroundPicturesRead(), 2u);
+    EXPECT_EQ(map.GetBgSize(), (TSize{600, 450}));
+    EXPECT_EQ(shownColour(), QColor(40, 40, 200));
+    stepWithResults();
+    EXPECT_EQ(map.BackgroundPicturesRead(), 2u);
+
+    // Each network keeps its picture: going back and forth reads each file once.
+    auto* networks = Find<QComboBox>(form_.get(), "ComboBoxNet");
+    networks->setCurrentIndex(1);
+    EXPECT_EQ(map.BackgroundPicturesRead(), 3u);
+    EXPECT_EQ(map.GetBgSize(), (TSize{500, 500}));
+    EXPECT_EQ(shownColour(), QColor(40, 200, 40));
+    networks->setCurrentIndex(0);
+    networks->setCurrentIndex(1);
+    networks->setCurrentIndex(0);
+    stepWithResults();
+    EXPECT_EQ(map.BackgroundPicturesRead(), 3u);
+    EXPECT_EQ(map.GetBgSize(), (TSize{600, 450}));
+    EXPECT_EQ(shownColour(), QColor(40, 40, 200));
+}
+
+TEST_F(MonitorWindow, AFirstAnswerTurnsItsLinksGreenOnTheLinkMapPage)
+{
+    MakeForm(WritePlant("plant.wqxd", "North"));
+    ASSERT_EQ(Find<QTabWidget>(form_.get(), "PageControl1")->currentIndex(), 0);
+    TDrawPanel& map = form_->LinkMapPanel();
+    ASSERT_NE(map.GetLinkObject("A5", "A7"), nullptr);
+    EXPECT_EQ(map.GetLinkObject("A5", "A7")->Color, kLinkGray);
+    ASSERT_TRUE(WaitUntil([&] { return map.GetLinkObject("A5", "A7")->Color == kLinkGreen; }));
+    Screenshot(form_.get(), "monitor_link_map_first_answer");
+}
+
+}  // namespace
+}  // namespace wyx::test
+
+namespace wyx::test {
+namespace {
+
+// The main window over a loaded system, monitoring off: the trend graphs page as it is laid out.
+class MonitorGraphsLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(kProgramDir + "/ZorvaWYX.ID"));
+        std::string pattern = (fs::temp_directory_path() / "wyxmon-layout-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        temp_ = pattern;
+        form_ = std::make_unique<TFormMain>(SystemClock(), 600000);
+        form_->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form_.reset();
+        std::error_code ec;
+        fs::remove_all(temp_, ec);
+    }
+    // Loads a system of one network whose poll list asks each modem for each WYX ID.
+    void Load(const std::vector<TMonModem>& modems, const std::vector<WyxId>& ids)
+    {
+        TMMonitoringSettings s;
+        s.LogDir = (temp_ / "logs").string() + "/";
+        for (const TMonModem& modem : modems)
+            for (WyxId id : ids) {
+                TMPollItem item;
+                item.MasterPort = "127.0.0.1:1";
+                item.TargetID = modem.id;
+                item.WYXID = id;
+                s.AddPollItem(item);
+            }
+        TMonNetwork net{"N1", "North", "11", modems.front().id, "", "127.0.0.1:1:COM1", modems.front().address,
+                        modems, {}};
+        form_->LoadSystemFile(WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, {net}));
+        Find<QTabWidget>(form_.get(), "PageControl1")->setCurrentIndex(1);
+        QApplication::processEvents();
+    }
+
+    fs::path temp_;
+    std::unique_ptr<TFormMain> form_;
+};
+
+TEST_F(MonitorGraphsLayout, ByWyxIdScrollsItsPanelsInsideThePageAndTheWindowKeepsItsSize)
+{
+    Load({{"A", "Alpha", 5, 10, 10}},
+         {kIdVoltage, kIdTemperature, kIdTxPower, kIdLocalRssi, kIdLocalNoise, kIdInputVoltage, kIdModemName});
+    const QSize size = form_->size();
+    auto* arrange = Find<QComboBox>(form_.get(), "ComboBoxArrange");
+    arrange->setCurrentIndex(1);
+    const auto& panels = form_->GraphsPage().ScopePanels();
+    ASSERT_EQ(panels.size(), 7u);
+    // Once the panels are laid out one below the other.
+    ASSERT_TRUE(WaitUntil([&] { return panels.back()->y() == 6 * 200 && panels.back()->height() == 200; }));
+    QApplication::processEvents();
+    EXPECT_EQ(form_->size(), size) << form_->width() << " x " << form_->height();
+    auto* scroll = Find<QScrollArea>(form_.get(), "ScrollBoxScopes");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LT(scroll->height(), 7 * 200);
+    for (TScopePanel* panel : panels)
+        EXPECT_EQ(panel->height(), 200);
+    // The last panel is reached by scrolling.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 7 * 200 - scroll->viewport()->height());
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(panels.back()->mapTo(scroll->viewport(), QPoint(0, 200)).y(), scroll->viewport()->height());
+    bar->setValue(0);
+    Screenshot(form_.get(), "monitor_graphs_by_wyxid");
+
+    arrange->setCurrentIndex(0);
+    QApplication::processEvents();
+    ASSERT_EQ(form_->GraphsPage().ScopePanels().size(), 1u);
+    EXPECT_EQ(form_->size(), size);
+    EXPECT_EQ(form_->GraphsPage().ScopePanels()[0]->size(), scroll->viewport()->size()) << "one panel fills the page";
+}
+
+TEST_F(MonitorGraphsLayout, TheSeriesListShowsWholeNamesOfItsModems)
+{
+    std::vector<TMonModem> modems;
+    for (int n = 1; n <= 4; ++n)
+        modems.push_back({"M" + std::to_string(n), "North " + std::to_string(n), n, 10 * n, 10});
+    Load(modems, {kIdVoltage});
+    auto* grid = Find<QTableWidget>(form_.get(), "DrawGrid1");
+    ASSERT_EQ(grid->rowCount(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(grid->item(r, 2)->text(), "North " + QString::number(r + 1));
+        EXPECT_EQ(grid->item(r, 3)->text().toStdString(), TWYXIdentifiers::GetName(kIdVoltage));
+    }
+    EXPECT_GE(grid->columnWidth(4), 50) << "the value column keeps room";
+    Screenshot(form_.get(), "monitor_series_list_north");
 }
 
 }  // namespace

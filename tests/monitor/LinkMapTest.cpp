@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <filesystem>
+#include <fstream>
 
 #include "MonitorSystem.h"
 #include "Screenshots.h"
@@ -19,6 +21,7 @@
 #include "monitoring/MClock.h"
 #include "monitoring/MLinkMap.h"
 #include "monitoring/MMonitor.h"
+#include "platform/Exception.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXPacket.h"
 #include "ui_common/DrawPanel.h"
@@ -193,6 +196,37 @@ TEST_F(LinkMap, ReverseLinksLabelsDiagnosticsAndAlarms)
     map_.RefreshLinkMap("N2");
     EXPECT_EQ(panel_.u32GetIconCount(), 1u);
     EXPECT_EQ(panel_.u32GetLinkCount(), 0u);
+}
+
+TEST_F(LinkMap, ABackgroundThatIsNoPictureIsToldOnceAndReadOnceItIsOne)
+{
+    const fs::path file = dir_ / "plan.png";
+    std::ofstream(file) << "not a picture";
+    monitor_.MapBackgrounds.assign(2, {});
+    monitor_.MapBackgrounds[0] = {file.string(), 300, 150, true};
+    map_.SelectedIndex = 0;
+    EXPECT_THROW(map_.RefreshLinkMap("N1"), Exception);
+    EXPECT_NO_THROW(map_.RefreshLinkMap("N1")) << "the same file is not tried again";
+    EXPECT_FALSE(panel_.Settings().UseBackgroundImage);
+
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+    map_.RefreshLinkMap("N1");
+    EXPECT_TRUE(panel_.Settings().UseBackgroundImage);
+    EXPECT_EQ(panel_.GetBgSize(), (TSize{300, 150}));
+    EXPECT_EQ(panel_.BackgroundPicturesRead(), 1u);
+
+    // A size changed on the map goes back to the network's at the next refresh, without reading.
+    panel_.BGSize(TSize{100, 100}, false, true);
+    map_.RefreshLinkMap("N1");
+    EXPECT_EQ(panel_.GetBgSize(), (TSize{300, 150}));
+    EXPECT_EQ(panel_.BackgroundPicturesRead(), 1u);
+
+    // A network without a picture shows none.
+    map_.SelectedIndex = 1;
+    map_.RefreshLinkMap("N2");
+    EXPECT_FALSE(panel_.Settings().UseBackgroundImage);
 }
 
 }  // namespace

@@ -52,6 +52,12 @@ bool TTestOwner::FindModemByAddress(uint16_t address, const std::string& network
     return false;
 }
 
+TMMTinyModem TTestOwner::ModemByNetworkAddress(const std::string& networkId, uint16_t address) const
+{
+    const auto it = ByNetworkAddress.find(networkId + std::to_string(address));
+    return it == ByNetworkAddress.end() ? TMMTinyModem() : it->second;
+}
+
 void TTestOwner::AddPendingResult(const TMMLogEntry& entry)
 {
     if (FailNext.load() > 0) {
@@ -74,6 +80,7 @@ TMMTinyModem& TTestOwner::AddModem(const std::string& networkId, const std::stri
     m.NetID = "NET-" + networkId;
     m.NetworkID = networkId;
     m.NetworkName = networkName;
+    ByNetworkAddress[networkId + std::to_string(address)] = m;
     return Modems[m.ID] = m;
 }
 

@@ -49,6 +49,7 @@ public:
     const std::map<std::string, std::string>& GetRedundantMasterPorts() const override { return Redundant; }
     TMMTinyModem GetModem(const std::string& modemId) const override;
     bool FindModemByAddress(uint16_t address, const std::string& networkId, TMMTinyModem& modem) const override;
+    TMMTinyModem ModemByNetworkAddress(const std::string& networkId, uint16_t address) const override;
     IMClock& GetClock() override { return clock_; }
     void AddPendingResult(const TMMLogEntry& entry) override;
 
@@ -64,6 +65,7 @@ public:
     TMMonitoringSettings Settings;
     std::map<std::string, std::string> Redundant;
     std::map<std::string, TMMTinyModem> Modems;  // by ID
+    std::map<std::string, TMMTinyModem> ByNetworkAddress;  // by network ID and address; the last added
     TMPendingResults Pending;
     // The next so many results make AddPendingResult throw this (an int when empty text).
     std::atomic<int> FailNext{0};

@@ -7,6 +7,7 @@
 #include "MonitorFixtures.h"
 #include "foundation/XMLFile.h"
 #include "monitoring/MMonitor.h"
+#include "platform/Convert.h"
 #include "platform/Exception.h"
 
 namespace wyx::test {
@@ -159,6 +160,45 @@ TEST(OlderNetworks, TablesFromTheNetworksOfAnOlderFile)
 
     EXPECT_EQ(GetModemPropertyValue(system->GetChild(0), "A", 0x1021), "12");
     EXPECT_EQ(GetModemPropertyValue(system->GetChild(0), "C", 0x118E), "");
+}
+
+// A modem written twice into a network: the last entry that has the address property gives the
+// address, even an empty one, as the last entry is the record the modem tables keep.
+TEST(OlderNetworks, OfAModemWrittenTwiceTheLastEntryWithThePropertyDecides)
+{
+    const auto entry = [](const std::string& properties) {
+        return "<Modem>\n<ID>A</ID>\n<Name>Alpha</Name>\n" + properties + "</Modem>\n";
+    };
+    const auto address = [](const std::string& value) {
+        return "<Properties>\n<Property>\n<WYXID>1.398</WYXID>\n" + value + "</Property>\n</Properties>\n";
+    };
+    struct Case {
+        const char* what;
+        std::string second;
+        std::string value;
+    } cases[] = {
+        {"another address", entry(address("<Value>14</Value>\n")), "14"},
+        {"an empty address", entry(address("<Value></Value>\n")), ""},
+        {"an address without value", entry(address("")), ""},
+        {"no address property", entry(""), "12"},
+        {"no properties", entry("<Properties>\n</Properties>\n"), "12"},
+    };
+    for (const Case& c : cases) {
+        TXMLFile file;
+        file.LoadFromText("<System>\n<Network>\n<Master>A</Master>\n<ID>N1</ID>\n" +
+                          entry(address("<Value>12</Value>\n")) + c.second + "</Network>\n</System>\n");
+        TQVXMLNode* network = file.GetNodeByName("System", 0)->GetChild(0);
+        EXPECT_EQ(GetModemPropertyValue(network, "A", 0x118E), c.value) << c.what;
+
+        TFakeClock clock(EncodeDateTime(2026, 3, 14, 9, 0, 0, 0));
+        TMMonitor monitor(clock);
+        if (c.value.empty()) {
+            EXPECT_THROW(monitor.LoadOldFormatNetworks(file.GetNodeByName("System", 0)), Exception) << c.what;
+            continue;
+        }
+        monitor.LoadOldFormatNetworks(file.GetNodeByName("System", 0));
+        EXPECT_EQ(monitor.ModemsByID.at("A").MasterAddress, StrToIntDef(c.value, -1)) << c.what;
+    }
 }
 
 }  // namespace

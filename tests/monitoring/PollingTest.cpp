@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "MonitorFixtures.h"
+#include "MonitorSystem.h"
 #include "foundation/WellKnownIds.h"
+#include "monitoring/MMonitor.h"
 #include "monitoring/MPollHandler.h"
+#include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXPacket.h"
 
 namespace wyx::test {
@@ -386,6 +391,61 @@ TEST_F(Polling, StoppingEndsLongPausesAndRefusesCallsWhileItWaits)
     const std::vector<TMMLogEntry> all = owner.Results();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back().CommandType, kWyxCmdError);
+}
+
+// A link measurement's partner is the record the loaded system keeps for the target's network and
+// the address sent: of two modems with that address in the network, the one loaded last.
+TEST(LinkPartner, IsTheModemTheSystemKeepsForTheNetworkAndAddress)
+{
+    if (!std::filesystem::exists(kServer))
+        GTEST_SKIP() << "wyxserial is not built (a build without Qt)";
+    ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
+    std::string pattern = (std::filesystem::temp_directory_path() / "wyxpartner-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path temp = pattern;
+    sim::TSimNetwork north;
+    north.SetValue(5, kIdModemName, "North 5");
+    north.SetLink(5, 12, -81);
+    north.SetLink(5, 9, -70);
+    sim::TSimServer server(kServer, {{"COM1", north.SlavePath(), true}}, "Timeout=800\r\n");
+    const std::string port = "127.0.0.1:" + std::to_string(server.RawPort("COM1"));
+
+    TMMonitoringSettings settings;
+    settings.LogDir = (temp / "logs").string() + "/";
+    TMMTinyModem alpha;
+    alpha.ID = "A";
+    alpha.NetworkID = "N1";
+    for (const char* partner : {"12", "9"}) {
+        TMPollItem item = MakeItem(alpha, port, kWyxCmdSetVal, kIdSetAnswer, partner);
+        item.DirectIP = 1;
+        settings.AddPollItem(item);
+    }
+    // "B" and "Z" share address 12 in the north network; address 9 is a modem of the south only.
+    std::vector<TMonNetwork> networks(2);
+    networks[0] = {"N1", "North", "11", "A", "", port, 1, {{"A", "Alpha", 5, 0, 0}, {"B", "Bravo", 12, 0, 0},
+                                                            {"Z", "Zulu", 12, 0, 0}}, {}};
+    networks[1] = {"N2", "South", "12", "S", "", "", 1, {{"S", "Sierra", 9, 0, 0}}, {}};
+    TFakeClock clock(EncodeDateTime(2026, 6, 1, 12, 0, 0, 0));
+    TMMonitor monitor(clock);
+    monitor.LoadSystemFile(WriteMonitoringSystem((temp / "plant.wqxd").string(), settings, networks));
+    ASSERT_TRUE(monitor.SetMonitoring(true));
+    std::map<std::string, TMMLogEntry> answers;  // by partner address
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (answers.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        monitor.PendingResults.WaitForCount(1, std::chrono::seconds(1));
+        for (const TMMLogEntry& e : monitor.PendingResults.TakeAll())
+            if (e.CommandType == kWyxCmdValue)
+                answers.emplace(e.LinkAddress, e);
+    }
+    monitor.SetMonitoring(false);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers["12"].WYXID, kIdRssi);
+    EXPECT_EQ(answers["12"].Target.ID, "A");
+    EXPECT_EQ(answers["12"].Partner.ID, "Z");
+    EXPECT_EQ(answers["12"].Partner.NetworkID, "N1");
+    EXPECT_EQ(answers["9"].Partner, TMMTinyModem()) << "no modem of the north has address 9";
+    std::error_code ec;
+    std::filesystem::remove_all(temp, ec);
 }
 
 }  // namespace

@@ -99,6 +99,11 @@ std::string MonitoringSystemXml(const TMMonitoringSettings& settings, const std:
         Text(net, "masterId", n.masterId);
         Text(net, "redundantNetId", n.redundantNetId);
         Text(net, "MasterAddress", std::to_string(n.masterAddress));
+        if (!n.backgroundFile.empty()) {
+            Text(net, "BackgroundFilename", n.backgroundFile);
+            Text(net, "BackgroundWidth", std::to_string(n.backgroundWidth));
+            Text(net, "BackgroundHeight", std::to_string(n.backgroundHeight));
+        }
         if (!n.connection.empty()) {
             TWYXConnection connection;
             connection.SetDescription(n.connection);

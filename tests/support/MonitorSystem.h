@@ -32,6 +32,10 @@ struct TMonNetwork {
     std::vector<TMonModem> modems;
     std::vector<std::pair<std::string, std::string>> links;
     bool withLinks = true;  // false leaves the required links element out
+    // The link map's background picture and its size there; no file name writes none.
+    std::string backgroundFile = {};
+    int backgroundWidth = 0;
+    int backgroundHeight = 0;
 };
 
 // The XML text of a system file holding the settings and the networks.

@@ -10,6 +10,9 @@
 
 namespace wyx::sim {
 
+// User and system processor time a running process has used so far; zero when it cannot be read.
+std::chrono::milliseconds ProcessCpuTime(pid_t pid);
+
 class TSimProcess {
 public:
     // program: path of the program (such as WYX_PROGRAM_DIR "/wyxsim"). environment: "NAME=value"

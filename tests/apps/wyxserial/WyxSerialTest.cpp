@@ -497,23 +497,6 @@ size_t OpenDescriptors(pid_t pid)
     return count;
 }
 
-// User and system CPU time of the process so far.
-std::chrono::milliseconds CpuTime(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return std::chrono::milliseconds((utime + stime) * 1000 / static_cast<unsigned long long>(::sysconf(_SC_CLK_TCK)));
-}
-
 }  // namespace
 
 TEST_F(WyxSerial, RunningOutOfDescriptorsNeverJamsTheServer)
@@ -540,9 +523,9 @@ TEST_F(WyxSerial, RunningOutOfDescriptorsNeverJamsTheServer)
     ASSERT_LT(greeted, clients.size()) << "the descriptor limit was never reached";
 
     // Waiting for descriptors costs next to no CPU time.
-    const auto before = CpuTime(pid);
+    const auto before = sim::ProcessCpuTime(pid);
     std::this_thread::sleep_for(3s);
-    EXPECT_LT(CpuTime(pid) - before, 600ms);
+    EXPECT_LT(sim::ProcessCpuTime(pid) - before, 600ms);
 
     // Once the clients have left, the server serves again.
     clients.clear();
