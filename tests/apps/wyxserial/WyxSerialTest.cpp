@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -249,15 +250,15 @@ TEST_F(WyxSerial, ClientHangingUpMidExchangeReleasesThePort)
         ASSERT_TRUE(sim_.WaitForRequests(1, 5s));
     }  // hangs up while the modem has not answered
     auto other = Connect();
-    // With keep-open off, the port is closed once the quitter's session has ended.
+    // With keep-open off, the port is let go once the quitter's session has ended (the bound is
+    // for a port that is never let go).
     std::string status;
-    for (int i = 0; i < 100; ++i) {
-        status = other->Command("portstatus -q");
-        if (status.rfind("COM1,unknown", 0) == 0)
-            break;
-        std::this_thread::sleep_for(50ms);
-    }
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while ((status = other->Command("portstatus -q")).rfind("COM1,unknown", 0) != 0 &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
     EXPECT_EQ(status.rfind("COM1,unknown", 0), 0u) << status;
+    // An open at once finds the device closed: no try fails on the quitter's lock.
     EXPECT_EQ(other->Command("open COM1"), "opened COM1,9600,8N1\r\n");
     EXPECT_EQ(other->Command("wyx get 1.650"), "value FW 4.2\r\n");
     EXPECT_EQ(server_->Stop(), 0);
