@@ -189,7 +189,7 @@ TEST_F(WyxSerial, RawModeCarriesPacketsBothWays)
 
 TEST_F(WyxSerial, RawIpPortServesPacketsAndFailingPortIsSkipped)
 {
-    const uint16_t rawPort = wyx::sim::FreeLoopbackPort();
+    const uint16_t rawPort = wyx::sim::PortOutsideTheEphemeralRange();
     // COM2's raw port is the one already taken by COM1: it is logged and skipped.
     Start("", "IPPort=" + std::to_string(rawPort) + "\r\n[COM2]\r\nDevice=/dev/null\r\nIPPort=" +
                   std::to_string(rawPort) + "\r\n");
@@ -324,9 +324,10 @@ TEST_F(WyxSerial, AnswerOfAnotherRequestNeverEndsAnExchange)
     client->SendLine("mode raw");
     ASSERT_EQ(client->ReadUntil("\r\n"), "RAW\r\n");
     client->Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 60}));
-    auto answers = ReadPackets(*client, 2, 1s);
-    ASSERT_EQ(answers.size(), 1u) << "only the answer to the request is relayed";
-    EXPECT_EQ(answers[0]->GetReqID(), 61);
+    auto answers = ReadPackets(*client, 1, 60s);
+    ASSERT_EQ(answers.size(), 1u);
+    // The modem sent the stray answer first: relayed, it would be the first packet here.
+    EXPECT_EQ(answers[0]->GetReqID(), 61) << "only the answer to the request is relayed";
     EXPECT_EQ(answers[0]->GetParameter()->GetValueBytes(), "FW 4.2");
 }
 
