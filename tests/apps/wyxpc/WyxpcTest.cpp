@@ -9,13 +9,13 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "SimProcess.h"
+#include "platform/MemoryStream.h"
 
 namespace {
 
@@ -24,12 +24,12 @@ using namespace std::chrono_literals;
 
 const std::string kProgramDir = WYX_PROGRAM_DIR;
 
+// What the file holds so far; empty while it is not there.
 std::string Slurp(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes;
+    wyx::ReadFileBytes(file.string(), bytes);
+    return bytes;
 }
 
 // True for a line that begins with a debug line's stamp, "hh:mm:ss:<ms> diff(".
