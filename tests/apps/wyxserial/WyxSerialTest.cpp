@@ -68,8 +68,9 @@ protected:
     {
         sim_.SetValue(1, kIdFirmware, "FW 4.2");
         sim_.SetValue(1, kIdModemName, "Modem one");
-        const std::string ini = "[Settings]\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n" + extraSettings +
-                                "[COM1]\r\nDevice=" + sim_.SlavePath() + "\r\n" + extraPort;
+        const std::string ini = "[Settings]\r\nPorts=COM1\r\nTimeout=" + std::to_string(timeoutMs_) +
+                                "\r\nKeepOpen=0\r\n" + extraSettings + "[COM1]\r\nDevice=" + sim_.SlavePath() +
+                                "\r\n" + extraPort;
         server_ = std::make_unique<TServerProcess>(dir_.Path(), ini);
         ASSERT_NE(server_->Port(), 0) << "wyxserial did not start";
     }
@@ -84,6 +85,9 @@ protected:
     TTempDir dir_;
     sim::TSimNetwork sim_;
     std::unique_ptr<TServerProcess> server_;
+    // How long the server waits for the modem's answer: far longer than any answer takes on a
+    // loaded machine. A test of the time-out itself sets a shorter one before Start.
+    int timeoutMs_ = 10000;
 };
 
 }  // namespace
@@ -130,6 +134,7 @@ TEST_F(WyxSerial, CommandDialogueOpensAndTalksToTheModem)
 
 TEST_F(WyxSerial, SilentModemTimesOutAndAnOverlongLineEndsTheSession)
 {
+    timeoutMs_ = 4000;
     Start();
     auto client = Connect();
     // A pseudo-terminal keeps the speed but always has 8 bits without parity: the reply tells the
@@ -315,6 +320,7 @@ TEST_F(WyxSerial, AnswerOfAnotherRequestNeverEndsAnExchange)
                                30});
         return true;
     });
+    timeoutMs_ = 4000;
     Start();
     auto client = Connect();
     ASSERT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
