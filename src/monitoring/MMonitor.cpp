@@ -242,7 +242,7 @@ void TMMonitor::TakeData(std::unique_ptr<WYXMonitoringData> data)
     NewPollHandler();
 }
 
-void TMMonitor::LoadSystemFile(const std::string& fileName)
+bool TMMonitor::LoadSystemFile(const std::string& fileName)
 {
     if (stopping_ || inTick_)
         throw Exception("Monitoring is stopping: the system is not loaded.");
@@ -252,10 +252,11 @@ void TMMonitor::LoadSystemFile(const std::string& fileName)
     const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
     if (extension == ".wqxd") {
         TakeData(WYXMonitoring::readMonitoringFile(fileName));
-        return;
+        return true;
     }
     if (extension != ".wqx")
         throw Exception("Not supported: " + extension + "-file");
+    bool loaded = true;
     try {
         TXMLFile file;
         file.LoadFromText(XMLUtility::readProtectedFile(fileName));
@@ -267,6 +268,7 @@ void TMMonitor::LoadSystemFile(const std::string& fileName)
     } catch (const Exception& e) {
         const std::string text = e.what();
         ClearSystem();
+        loaded = false;
         if (errorReporter_)
             errorReporter_(text);
         else
@@ -274,6 +276,7 @@ void TMMonitor::LoadSystemFile(const std::string& fileName)
     }
     SeedLatestValues();
     NewPollHandler();
+    return loaded;
 }
 
 void TMMonitor::SeedLatestValues()

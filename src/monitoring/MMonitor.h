@@ -95,8 +95,9 @@ public:
 
     // Stops monitoring and loads the file (".wqxd"; ".wqx" reads the monitoring settings). A
     // failure of the current format or an unsupported extension raises Exception and leaves the
-    // system cleared; a failure of the older format is told to the person and leaves it empty.
-    void LoadSystemFile(const std::string& fileName);
+    // system cleared; a failure of the older format is told to the person, leaves it empty and
+    // returns false.
+    bool LoadSystemFile(const std::string& fileName);
     // The networks, modems and links of an older-format "System" element. A master without an
     // address property raises Exception; the tables keep what was read up to that network.
     void LoadOldFormatNetworks(TQVXMLNode* system);

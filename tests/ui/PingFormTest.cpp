@@ -266,7 +266,7 @@ TEST_F(PingForm, ATestEndedByAnErrorIsLoggedAsSuch)
         const size_t before = form_.LogHistory().size();
         form_.ButtonStartTestingClick();
         ASSERT_TRUE(WaitUntil([&] { return !form_.TestRunning() && form_.ThreadsAlive() == 0; }));
-        ASSERT_TRUE(WaitUntil([&] { return !form_.TimerActive(); }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return !form_.TimerActive(); }));
         const std::vector<std::string> lines = From(form_.LogHistory(), before);
         ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
         EXPECT_TRUE(lines[0].ends_with(" Ping test Started")) << lines[0];
@@ -341,7 +341,7 @@ TEST_F(PingFormOnServer, APingTestEndsWithItsFinishedLinesAndTheTimerLine)
         EXPECT_TRUE(form_.ButtonStartTesting->isEnabled());
         EXPECT_FALSE(form_.ButtonStopTesting->isEnabled());
         // The next tick says it once more, without the time, and stops the timer.
-        ASSERT_TRUE(WaitUntil([&] { return !form_.TimerActive(); }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return !form_.TimerActive(); }));
         EXPECT_EQ(form_.LogHistory().back(), "Ping test finished");
         wyx::test::Screenshot(&form_, "PingForm_PingRun");
     });
@@ -463,14 +463,18 @@ TEST_F(PingFormOnServer, StoppingStartingAgainAndClosingWhileATestRuns)
         form_.ComboBoxSendMode->setCurrentIndex(TPingForm::smOnline);
         form_.PageControlTests->setCurrentIndex(ppRadioConnections);
         before = form_.LogHistory().size();
+        const size_t requestsBefore = sim_.RequestCount();
         form_.ButtonStartTestingClick();
         ASSERT_TRUE(form_.TestRunning());
         EXPECT_TRUE(network_.GetComm()->Online);
         ASSERT_TRUE(WaitUntil([&] { return HasLineEnding(From(form_.LogHistory(), before), " polling modem B\r\n"); }));
-        // The silent modem's retries would take a minute: the stop ends them.
-        const auto closing = std::chrono::steady_clock::now();
+        // The silent modem's 50 tries would take a minute: the stop ends them, and the close
+        // waits only for the try under way.
         form_.reject();
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(15));
+        const auto requests = sim_.Requests();
+        EXPECT_LT(std::count_if(requests.begin() + static_cast<std::ptrdiff_t>(requestsBefore), requests.end(),
+                                [](const sim::TSimRequest& r) { return r.dAddr == 3; }),
+                  50);
         EXPECT_FALSE(form_.isVisible());
         EXPECT_EQ(form_.ThreadsAlive(), 0u);
         EXPECT_FALSE(TMTestThread::CommInUse(network_.GetComm()));

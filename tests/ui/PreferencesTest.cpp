@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "../filter/TestSupport.h"
+#include "../foundation/DebugOutputOn.h"
 #include "Screenshots.h"
 #include "UiTestSupport.h"
 #include "foundation/Paths.h"
@@ -223,6 +224,8 @@ TEST_F(PreferencesTest, TheCommandLineSelectsTheServiceModeByTheAccessCodes)
     EXPECT_EQ(ServiceModeOf(hashed, TAccessCodes{hashed, "plomvirk"}), smNormal);
 
     // The program: the first code alone gives the maintenance label.
+    // Nothing secret reaches the debug output either.
+    const wyx::test::TDebugOutputOn debug;
     testing::internal::CaptureStderr();
     Start({"glowbrickly"});
     EXPECT_EQ(prefs().GetServiceMode(), smMaintenance);
@@ -258,6 +261,8 @@ TEST_F(PreferencesTest, TheSetupModePasswordIsStoredAsItsHashAndAWrongOldOneChan
 {
     // An older version stored the password in the clear.
     WriteIni("[Preferences]\nConfigurationModeWantPassword=true\nConfigurationModePassword=stonecrop\n");
+    // Nothing secret reaches the debug output either.
+    const wyx::test::TDebugOutputOn debug;
     testing::internal::CaptureStderr();
     Start();
     form().show();

@@ -15,6 +15,7 @@
 #include "../filter/TestSupport.h"
 #include "Screenshots.h"
 #include "UiTestSupport.h"
+#include "files/XMLUtility.h"
 #include "foundation/Paths.h"
 #include "foundation/Processes.h"
 #include "foundation/ScriptedDialogs.h"
@@ -139,6 +140,22 @@ TEST_F(StartupFile, ADamagedFileGivesOneMessageAndAnEmptySystem)
     EXPECT_EQ(system.GetFileName(), "");
     EXPECT_EQ(form().PageControl()->currentWidget()->objectName(), "TabSheet8");
     EXPECT_FALSE(program_->ProgressForm().isVisible());
+}
+
+TEST_F(StartupFile, ADamagedPlainFileIsReportedByThePlainReader)
+{
+    // The saved system as plain XML, with a terminal that is no number.
+    std::string text = XMLUtility::readProtectedFile(SaveTwoNetworks("plant.wqxd"));
+    const size_t empty = text.find("<terminalList/>");
+    ASSERT_NE(empty, std::string::npos);
+    text.replace(empty, 15, "<terminalList><terminal>2i</terminal></terminalList>");
+    const std::string file = dir_.File("plain.wqxd");
+    XMLUtility::writePlainFile(file, text);
+
+    Start({file});
+    ASSERT_TRUE(WaitUntil([&] { return dialogs_.Count() > 0 && form().isEnabled(); }));
+    EXPECT_EQ(dialogs_.Last().text, "'2i' is not a valid integer value (element terminal)");
+    EXPECT_EQ(form().GetSystem()->GetNetworkCount(), 0u);
 }
 
 TEST_F(StartupFile, AMissingFileIsReportedAndAMissingAutoloadIsNot)
