@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,20 +64,19 @@ protected:
         network_->SetFilterSet(&set);
     }
     TMToDoView* todo() const { return form().ToDoView(); }
-    // The to-do button whose text ends so, from a check run after this call (every check
-    // rebuilds the buttons); null when none came.
+    // The to-do button whose text ends so, once a check run after this call has rebuilt the list
+    // (checks run in this thread, so none is half done now); null when none came.
     QPushButton* ItemButton(const std::string& text)
     {
-        std::vector<QPointer<QPushButton>> before;
-        for (int i = 0; i < todo()->ButtonCount(); ++i)
-            before.emplace_back(todo()->Button(i));
+        const int checksBefore = system().CheckThread->CheckCount();
         system().RequestNetworkCheck();
         QPushButton* found = nullptr;
         test::WaitUntil([&] {
+            if (system().CheckThread->CheckCount() <= checksBefore)
+                return false;
             for (int i = 0; i < todo()->ButtonCount() && !found; ++i) {
                 QPushButton* button = todo()->Button(i);
-                const bool old = std::find(before.begin(), before.end(), button) != before.end();
-                if (!old && button->text().endsWith(QString::fromStdString(text)))
+                if (button->text().endsWith(QString::fromStdString(text)))
                     found = button;
             }
             return found != nullptr;
