@@ -160,7 +160,7 @@ public:
     std::vector<netBackgroundSettings> MapBackgrounds;
     std::vector<std::pair<std::string, std::string>> Links;
     std::map<std::string, std::string> RedundantMasterPorts;
-    std::map<std::string, TMMTinyModem> ModemsByNetworkAddress;
+    TMModemsByNetworkAddress ModemsByNetworkAddress;
     // The series keys of the poll list (one per polled value, six for the combined diagnostics).
     std::map<std::string, TMPollItem> SeriesItems;
 
@@ -175,7 +175,8 @@ public:
     TMPendingResults PendingResults;
     std::map<std::string, int> ErrorCounts;
     std::set<std::string> AnsweredModems;
-    std::set<std::string> FlaggedLinks;
+    // Links whose link-quality trigger is in its bad state, by (modem ID, partner modem ID).
+    std::set<std::pair<std::string, std::string>> FlaggedLinks;
     std::multimap<std::string, TMMLogEntry> History;
     std::map<std::string, TMMLogEntry> LatestValues;
     TDateTime EarliestTime;

@@ -75,7 +75,7 @@ void parseNetworks(WYXMonitoringData& data, const pugi::xml_node& networks)
             modem.NetworkID = t.ID;
             modem.NetworkName = t.Name;
             data.ModemsByID[modem.ID] = modem;
-            data.ModemsByNetworkAddress[t.ID + std::to_string(modem.Address)] = modem;
+            data.ModemsByNetworkAddress[{t.ID, modem.Address}] = modem;
         }
         const pugi::xml_node links = getSubnode(node, "links");
         for (const pugi::xml_node& l : links.children("link"))
