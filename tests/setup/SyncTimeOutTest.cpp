@@ -34,6 +34,10 @@ using namespace wyx;
 
 namespace {
 
+// How long the server waits for the modem's answer. Each value the modem misses costs that long,
+// and each value it answers must come within it however loaded the machine is: a loaded machine
+// took more than 800 ms for an answer.
+constexpr int kModemTimeoutMs = 4000;
 constexpr const char* kSerial = "SN-1";  // wyxsim's serial number of modem 1
 constexpr const char* kSaved = "Settings were succesfully saved into modem's Non-Volatile Memory (NVM)";
 constexpr const char* kNothingSaved = "Nothing was saved into the modem's Non-Volatile Memory (NVM).";
@@ -75,7 +79,7 @@ protected:
         ASSERT_FALSE(sim_->SlavePath().empty()) << "wyxsim did not start";
         server_ = std::make_unique<sim::TSerialServerFixture>(
             std::vector<sim::TServerPortSection>{{"COM1", sim_->SlavePath()}},
-            "Timeout=800\r\nKeepOpen=0\r\n");
+            "Timeout=" + std::to_string(kModemTimeoutMs) + "\r\nKeepOpen=0\r\n");
         ASSERT_TRUE(server_->Start()) << "wyxserial does not answer";
 
         system().SetName("Plant");
@@ -85,7 +89,7 @@ protected:
         comm->Address = "127.0.0.1";
         comm->IPPort = server_->Port();
         comm->SerialPort = "COM1";
-        comm->Timeout = 1500;
+        comm->Timeout = 2 * kModemTimeoutMs;
         modem_ = network_->GetMaster();
         modem_->SetSerial(kSerial);
         modem_->GetProperty(kIdModel)->SetReceivedValue("ZORVALINK M4Q WYX");
@@ -141,6 +145,17 @@ protected:
         all.erase(std::remove(all.begin(), all.end(), '\r'), all.end());
         return all;
     }
+    // The messages shown and the connection's traffic, to tell why a run went otherwise.
+    std::string Story() const
+    {
+        std::string all = "Messages:\n";
+        for (const TShownDialog& dialog : dialogs_.Shown())
+            all += dialog.text + "\n";
+        all += "Traffic:\n";
+        for (const std::string& line : network_->GetComm()->TrafficLog)
+            all += line + "\n";
+        return all;
+    }
 
     std::unique_ptr<sim::TSimProcess> sim_;
     std::unique_ptr<sim::TSerialServerFixture> server_;
@@ -158,7 +173,7 @@ TEST_F(SyncTimeOuts, AValueTheModemMissesIsAProblemAndTheRestIsSentAndSaved)
     Synchronize();
 
     const std::string shown = Shown();
-    EXPECT_NE(shown.find("There were some problems with the operation: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("There were some problems with the operation: "), std::string::npos) << shown << Story();
     EXPECT_NE(shown.find("Parameter ID: 1.398"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Error: Timeout"), std::string::npos) << shown;
     EXPECT_NE(shown.find(kSaved), std::string::npos) << shown;
