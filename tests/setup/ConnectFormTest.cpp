@@ -23,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
@@ -65,7 +66,7 @@ protected:
         comm_.SerialPort = "COM1";
         comm_.SerialBPS = "9600";
         comm_.SerialSettings = "8N1";
-        comm_.Timeout = 1500;
+        comm_.Timeout = sim::kServerAnswerMs;
         comm_.CommandMode = ccmText;
     }
     // Everything that OK or a detection may write, as one text.
@@ -101,7 +102,7 @@ protected:
     sim::TSimNetwork spare_;
     sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath(), "Description=Bench modem\r\n"},
                                        {"COM2", spare_.SlavePath(), "BPS=19200\r\nSettings=7E2\r\nDescription=Spare, left\r\n"}},
-                                      "Timeout=800\r\nKeepOpen=0\r\n"};
+                                      sim::AnsweringServerSettings()};
 };
 
 // A TCP service that greets with something other than the serial-port server's greeting.

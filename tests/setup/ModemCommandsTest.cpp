@@ -22,6 +22,7 @@
 #include <memory>
 #include <thread>
 
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "MainWindowSupport.h"
 #include "Screenshots.h"
@@ -605,7 +606,7 @@ protected:
         comm->SerialPort = "COM1";
         comm->SerialBPS = "9600";
         comm->SerialSettings = "8N1";
-        comm->Timeout = 1500;
+        comm->Timeout = sim::kServerAnswerMs;
         comm->CommandMode = ccmText;
     }
     std::vector<std::string> Texts() const
@@ -617,7 +618,7 @@ protected:
     }
 
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=800\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, sim::AnsweringServerSettings()};
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
@@ -339,7 +340,7 @@ protected:
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
         comm->IPPort = server_.Port();
-        comm->Timeout = 2500;
+        comm->Timeout = sim::kServerAnswerMs;
         comm->CommandMode = ccmRaw;
         ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
     }
@@ -357,7 +358,7 @@ protected:
     }
 
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=1500\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, sim::AnsweringServerSettings()};
     std::vector<std::string> notices_;
 };
 

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "NetworkViewSupport.h"
 #include "Screenshots.h"
@@ -175,13 +176,13 @@ protected:
         comm_->ConnectionStyle = csRemoteServer;
         comm_->Address = "127.0.0.1";
         comm_->IPPort = server_.Port();
-        comm_->Timeout = 2500;
+        comm_->Timeout = sim::kServerAnswerMs;
         comm_->CommandMode = ccmRaw;
         ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
     }
 
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=1500\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, sim::AnsweringServerSettings()};
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "LoopbackPort.h"
 #include "MainWindowSupport.h"
 #include "Screenshots.h"
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
@@ -298,8 +299,8 @@ protected:
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
         comm->IPPort = server_.Port();
-        comm->Timeout = 1000;
-        comm->OnlineTimeout = 1500;
+        comm->Timeout = sim::kServerAnswerMs;
+        comm->OnlineTimeout = sim::kServerAnswerMs;
         comm->CommandMode = ccmRaw;
         form_.SetNetwork(&network_);
     }
@@ -321,7 +322,7 @@ protected:
     }
 
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=400\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, sim::AnsweringServerSettings()};
 };
 
 TEST_F(PingFormOnServer, APingTestEndsWithItsFinishedLinesAndTheTimerLine)

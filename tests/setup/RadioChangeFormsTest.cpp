@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
@@ -164,7 +165,7 @@ protected:
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
         comm->IPPort = server_.Port();
-        comm->Timeout = 1000;
+        comm->Timeout = sim::kServerAnswerMs;
         comm->CommandMode = ccmRaw;
 
         TMModem* m = Add("Hilltop", 1);
@@ -184,7 +185,7 @@ protected:
     }
 
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=400\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, sim::AnsweringServerSettings()};
 };
 
 TEST_F(RadioFormsOverTheAir, ANetworkTestFillsTheGridAndShowsTheElapsedTime)

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "SerialServerFixture.h"
+#include "ModemTimeouts.h"
 #include "SimNetwork.h"
 #include "foundation/Processes.h"
 #include "operations/WYXOperations.h"
@@ -68,13 +69,13 @@ protected:
         m->ConnectionStyle = csRemoteServer;
         m->Address = "127.0.0.1";
         m->IPPort = server_.Port();
-        m->Timeout = 2500;
+        m->Timeout = sim::kServerAnswerMs;
         m->CommandMode = mode;
         return m;
     }
 
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=1500\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, sim::AnsweringServerSettings()};
     // A server the comm module started.
     int startedPid_ = -1;
 };

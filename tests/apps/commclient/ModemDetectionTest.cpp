@@ -12,6 +12,7 @@
 
 #include "SerialServerFixture.h"
 #include "ProgressRecorder.h"
+#include "ModemTimeouts.h"
 #include "SimNetwork.h"
 #include "foundation/ScriptedDialogs.h"
 #include "model/MNetwork.h"
@@ -89,7 +90,7 @@ protected:
         comm->ConnectionStyle = csRemoteServer;  // nothing is started on the network's behalf
         comm->Address = "127.0.0.1";
         comm->IPPort = server_.Port();
-        comm->Timeout = 2500;
+        comm->Timeout = sim::kServerAnswerMs;
         comm->CommandMode = ccmRaw;
     }
     void StartServer() { ASSERT_TRUE(server_.Start()) << "wyxserial does not answer"; }
@@ -104,7 +105,7 @@ protected:
     }
 
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=1500\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, sim::AnsweringServerSettings()};
     TMNetwork network_;
     TScriptedDialogs dialogs_;
     test::ProgressRecorder progress_;

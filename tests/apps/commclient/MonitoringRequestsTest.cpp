@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ModemTimeouts.h"
 #include "SimNetwork.h"
 #include "SimServer.h"
 #include "operations/WYXOperations.h"
@@ -33,7 +34,7 @@ protected:
         server_ = std::make_unique<sim::TSimServer>(
             std::string(WYX_PROGRAM_DIR) + "/wyxserial",
             std::vector<sim::TSimServedPort>{{"COM1", north_.SlavePath(), false}, {"COM2", south_.SlavePath(), true}},
-            "Timeout=1500\r\n");
+            "Timeout=" + std::to_string(sim::kModemAnswerMs) + "\r\n");
     }
 
     std::unique_ptr<TWYXCommModule> Module(const std::string& port, TdCommCommandMode mode)
@@ -43,7 +44,7 @@ protected:
         m->Address = "127.0.0.1";
         m->IPPort = server_->CommandPort();
         m->SerialPort = port;
-        m->Timeout = 3000;
+        m->Timeout = sim::kServerAnswerMs;
         m->CommandMode = mode;
         return m;
     }
@@ -92,7 +93,7 @@ TEST_F(MonitoringRequests, TwoNetworksOnTwoPortsAndARawPort)
     direct.ConnectionStyle = csRawPort;
     direct.Address = "127.0.0.1";
     direct.IPPort = server_->RawPort("COM2");
-    direct.Timeout = 3000;
+    direct.Timeout = sim::kServerAnswerMs;
     ASSERT_NE(direct.IPPort, 0);
     TWYXOperations ops(&direct);
     EXPECT_EQ(direct.GetValue(12, kNameId), "South 12");

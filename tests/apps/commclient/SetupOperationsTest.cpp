@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "ProgressRecorder.h"
 #include "SimNetwork.h"
@@ -100,7 +101,7 @@ protected:
         comm->ConnectionStyle = csRemoteServer;  // nothing is started on the network's behalf
         comm->Address = "127.0.0.1";
         comm->IPPort = server_.Port();
-        comm->Timeout = 1500;
+        comm->Timeout = sim::kServerAnswerMs;
         comm->CommandMode = ccmText;
         ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
     }
@@ -145,7 +146,7 @@ protected:
 
     sim::TSimNetwork sim_;
     sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath(), "Description=Bench modem\r\n"}},
-                                      "Timeout=800\r\nKeepOpen=0\r\n"};
+                                      sim::AnsweringServerSettings()};
     TMNetwork network_;
     TScriptedDialogs dialogs_;
     test::ProgressRecorder progress_;
