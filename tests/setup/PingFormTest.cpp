@@ -304,14 +304,20 @@ protected:
         comm->CommandMode = ccmRaw;
         form_.SetNetwork(&network_);
     }
-    // Starts the test of the page and waits until the window has seen its end.
+    // Starts the test of the page and waits until the window has seen its end and the timer's
+    // closing line (which a loaded machine may show before or after the end is seen); the lines of
+    // the run without that closing line.
     std::vector<std::string> Run(int page)
     {
         form_.PageControlTests->setCurrentIndex(page);
         const size_t before = form_.LogHistory().size();
         form_.ButtonStartTestingClick();
         EXPECT_TRUE(WaitUntil([&] { return !form_.TestRunning() && form_.ThreadsAlive() == 0; }));
-        return From(form_.LogHistory(), before);
+        EXPECT_TRUE(WaitUntil([&] { return !form_.TimerActive(); }));
+        std::vector<std::string> lines = From(form_.LogHistory(), before);
+        if (!lines.empty() && !lines.back().empty())
+            lines.pop_back();
+        return lines;
     }
     void SilenceModem(uint16_t address)
     {
