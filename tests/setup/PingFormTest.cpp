@@ -304,9 +304,9 @@ protected:
         comm->CommandMode = ccmRaw;
         form_.SetNetwork(&network_);
     }
-    // Starts the test of the page and waits until the window has seen its end and the timer's
-    // closing line (which a loaded machine may show before or after the end is seen); the lines of
-    // the run without that closing line.
+    // Starts the test of the page and waits until the window has seen its end and its timer has
+    // stopped; the lines of the run without the timer's closing line after the end's empty line
+    // (a loaded machine may show it before or after the end is seen).
     std::vector<std::string> Run(int page)
     {
         form_.PageControlTests->setCurrentIndex(page);
@@ -315,7 +315,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return !form_.TestRunning() && form_.ThreadsAlive() == 0; }));
         EXPECT_TRUE(WaitUntil([&] { return !form_.TimerActive(); }));
         std::vector<std::string> lines = From(form_.LogHistory(), before);
-        if (!lines.empty() && !lines.back().empty())
+        if (lines.size() >= 2 && lines[lines.size() - 2].empty() && !lines.back().empty())
             lines.pop_back();
         return lines;
     }
