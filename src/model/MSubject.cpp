@@ -3,6 +3,7 @@
 #include "model/MSubject.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "foundation/DebugLog.h"
 #include "platform/Exception.h"
@@ -30,7 +31,76 @@ private:
     int& count_;
 };
 
+// The batches of this thread: how many are open, the frames whose redraw waits for the end of
+// the outermost one, and the lists being delivered (a frame destroyed meanwhile is nulled in
+// each).
+struct TNotifyBatches {
+    int open = 0;
+    std::vector<TMViewFrame*> held;
+    std::vector<std::vector<TMViewFrame*>*> delivering;
+};
+
+thread_local TNotifyBatches batches;
+
+// False when an open batch holds the frame's redraw back.
+bool HoldBack(TMViewFrame* frame)
+{
+    if (batches.open == 0)
+        return false;
+    if (std::find(batches.held.begin(), batches.held.end(), frame) == batches.held.end())
+        batches.held.push_back(frame);
+    return true;
+}
+
+void ForgetHeld(TMViewFrame* frame)
+{
+    std::replace(batches.held.begin(), batches.held.end(), frame, static_cast<TMViewFrame*>(nullptr));
+    for (std::vector<TMViewFrame*>* list : batches.delivering)
+        std::replace(list->begin(), list->end(), frame, static_cast<TMViewFrame*>(nullptr));
+}
+
+// Ends one batch; at the end of the outermost one the held frames are redrawn.
+void EndBatch()
+{
+    if (--batches.open > 0)
+        return;
+    std::vector<TMViewFrame*> frames = std::move(batches.held);
+    batches.held.clear();
+    batches.delivering.push_back(&frames);
+    struct TDelivered {
+        ~TDelivered() { batches.delivering.pop_back(); }
+    } delivered;
+    for (TMViewFrame* frame : frames)
+        if (frame)
+            frame->DeliverUpdate();
+}
+
 }  // namespace
+
+// ---- batches ----
+
+TMNotifyBatch::TMNotifyBatch() { ++batches.open; }
+
+TMNotifyBatch::~TMNotifyBatch()
+{
+    if (ended_)
+        return;
+    try {
+        Deliver();
+    } catch (const std::exception& e) {
+        DebugLog(std::string("A view's held redraw failed: ") + e.what());
+    } catch (...) {
+        DebugLog("A view's held redraw failed with an unknown error");
+    }
+}
+
+void TMNotifyBatch::Deliver()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    EndBatch();
+}
 
 // ---- listeners ----
 
@@ -42,6 +112,7 @@ TMObserver::~TMObserver()
 
 TMViewFrame::~TMViewFrame()
 {
+    ForgetHeld(this);
     while (!AttachedSubjects().empty())
         AttachedSubjects().back()->Detach(this);
 }
@@ -155,7 +226,7 @@ void TMSubject::Notify()
         return;
     const std::vector<TMViewFrame*> frames = Frames;
     for (TMViewFrame* frame : frames)
-        if (StillAttached(Frames, frame))
+        if (StillAttached(Frames, frame) && !HoldBack(frame))
             frame->DeliverUpdate();
     const std::vector<TMObserver*> observers = Observers;
     for (TMObserver* observer : observers)

@@ -65,6 +65,9 @@ void TMSystem::CheckNetworks()
 {
     if (!IsNotifyEnabled() || HoldCheck())
         return;
+    // The views of several networks (the navigation tree, the to-do list) are redrawn once, after
+    // the last network's check, instead of once per network.
+    TMNotifyBatch batch;
     const auto count = static_cast<uint16_t>(Networks.size());
     for (uint16_t i = 0; i < count; ++i) {
         TMNetwork* network = Networks[i].get();
@@ -73,6 +76,7 @@ void TMSystem::CheckNetworks()
         network->GetTopology()->CheckNetwork();
         network->Notify();
     }
+    batch.Deliver();
 }
 
 void TMSystem::BuildTodoList()
