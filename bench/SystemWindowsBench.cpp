@@ -1,4 +1,4 @@
-// deps: wyx_monitor wyx_ui wyx_ui_common wyx_monitoring wyx_files wyx_model pugixml::pugixml
+// deps: wyx_monitor wyx_setup wyx_ui_common wyx_monitoring wyx_files wyx_model pugixml::pugixml
 // A large system (ten networks of 1,000 modems, tree links, monitoring settings) opened, saved
 // and loaded through the programs' real main windows offscreen, each measured beside the
 // library's own step on the same file in the same run:
@@ -46,8 +46,8 @@
 #include "monitor/FormMonitorMain.h"
 #include "monitoring/MClock.h"
 #include "monitoring/MMonitoringData.h"
-#include "ui/FormSetupMain.h"
-#include "ui/SetupProgram.h"
+#include "setup/FormSetupMain.h"
+#include "setup/SetupProgram.h"
 
 using namespace wyx;
 

@@ -4,6 +4,13 @@ set(WYX_COMPILE_OPTIONS -Wall -Wextra)
 if(WYX_WERROR)
   list(APPEND WYX_COMPILE_OPTIONS -Werror)
 endif()
+# GCC 12 warns (-Wrestrict) about overlapping copies inside std::string's own inlined code when
+# strings are concatenated, with sizes no string can have: a known false alarm of that compiler
+# version, not a fault of ours. It is off for GCC 12 only; every other warning stays on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND WYX_COMPILE_OPTIONS -Wno-restrict)
+endif()
 
 if(WYX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -1,5 +1,5 @@
 // wyxpc: the network set-up tool. "wyxpc [FILE]" opens the system file FILE.
 
-#include "ui/SetupProgram.h"
+#include "setup/SetupProgram.h"
 
 int main(int argc, char** argv) { return wyx::RunSetupProgram(argc, argv); }

@@ -175,7 +175,7 @@ std::unique_ptr<TMModem> ReadModem(const pugi::xml_node& node, TMNetwork* networ
     LoadConnection(modem->Connection, node.child(N::connectionSettings).text().get(), connections);
 
     ForEachItem(getSubnode(node, N::terminalList), N::terminal, [&](const pugi::xml_node& item) {
-        modem->AddTerminal(XMLUtility::strictUnsigned(item.text().get()));
+        modem->AddTerminal(XMLUtility::strictUnsigned(item.text().get(), N::terminal));
     });
 
     // The properties read replace the modem's: taken over as they are rather than copied, one
@@ -212,7 +212,7 @@ std::unique_ptr<TMProperty> MXMLHandler::parseProperty(const pugi::xml_node& nod
         property->Parameter.SetValue(value);
     property->SetSyncNeeded(readBool(node, N::needsSync));
     property->LastSeen = XMLUtility::readStamp(node, N::lastSeen);
-    property->ReceivedCount = XMLUtility::strictSigned(getSubnodeText(node, N::receivedCount));
+    property->ReceivedCount = XMLUtility::strictSigned(getSubnodeText(node, N::receivedCount), N::receivedCount);
     property->SaveNeeded = 0;
     property->UndoValue = property->GetValue();
     return property;

@@ -122,7 +122,8 @@ std::unique_ptr<TMSystem> loadSystemFile(const std::string& fileName, TWYXProgre
 {
     return loadPackedFirst(
         [&] { return MXMLHandler::parseXml(readProtectedFile(fileName), progress); },
-        [&] { return MXMLHandler::parseFile(fileName, progress); });
+        [&] { return MXMLHandler::parseFile(fileName, progress); },
+        [&] { return fileBeginsAsXml(fileName); });
 }
 
 }  // namespace XMLUtility

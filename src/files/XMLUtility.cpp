@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "files/SystemFileFormat.h"
@@ -41,9 +42,9 @@ std::string Decompress(const TProtector& container)
     return text;
 }
 
-[[noreturn]] void ThrowNotAnInteger(const std::string& text)
+[[noreturn]] void ThrowNotAnInteger(const std::string& text, std::string_view element)
 {
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw EConvertError("'" + text + "' is not a valid integer value (element " + std::string(element) + ")");
 }
 
 bool ReadRanged(const pugi::xml_node& parent, const char* name, int64_t low, int64_t high,
@@ -107,6 +108,23 @@ std::string readPlainFile(const std::string& fileName)
     if (bytes.size() > static_cast<size_t>(kMaxXmlTextSize))
         throw Exception("The file \"" + fileName + "\" is too large.");
     return bytes;
+}
+
+bool beginsAsXml(std::string_view bytes)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        bytes.remove_prefix(kByteOrderMark.size());
+    const size_t first = bytes.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && bytes[first] == '<';
+}
+
+bool fileBeginsAsXml(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    char head[256];
+    in.read(head, sizeof head);
+    return beginsAsXml(std::string_view(head, static_cast<size_t>(in.gcount())));
 }
 
 namespace {
@@ -207,19 +225,19 @@ std::string readEscaped(const pugi::xml_node& parent, const char* name)
     return UnescapeHexString(parent.child(name).text().get());
 }
 
-uint32_t strictUnsigned(const std::string& text)
+uint32_t strictUnsigned(const std::string& text, std::string_view element)
 {
     int64_t v = 0;
     if (!TryStrToInt64(text, v) || v < 0 || v > UINT32_MAX)
-        ThrowNotAnInteger(text);
+        ThrowNotAnInteger(text, element);
     return static_cast<uint32_t>(v);
 }
 
-int32_t strictSigned(const std::string& text)
+int32_t strictSigned(const std::string& text, std::string_view element)
 {
     int32_t v = 0;
     if (!TryStrToInt(text, v))
-        ThrowNotAnInteger(text);
+        ThrowNotAnInteger(text, element);
     return v;
 }
 

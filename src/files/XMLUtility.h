@@ -26,7 +26,8 @@ namespace XMLUtility {
 inline constexpr int64_t kMaxXmlTextSize = 512ll * 1024 * 1024;
 
 // The system from a system file, packed or plain. The packed form is tried first; when both
-// fail, the packed form's failure is raised (Exception or a subclass with its text).
+// fail, the failure of the form the file is in is raised (Exception or a subclass with its
+// text): the plain reading's for a file that begins as XML text, the packed form's otherwise.
 std::unique_ptr<TMSystem> loadSystemFile(const std::string& fileName, TWYXProgressTracker* progress);
 
 // The packed file's XML text. Raises the container's "Loading from file failed." text,
@@ -46,10 +47,16 @@ void writePlainFile(const std::string& fileName, std::string_view text);
 // text we read.
 std::string readPlainFile(const std::string& fileName);
 
-// Runs the packed attempt and, when it raises an Exception, the plain one; when that fails too
-// the first failure is raised again.
-template <typename Packed, typename Plain>
-auto loadPackedFirst(Packed&& packed, Plain&& plain) -> decltype(packed())
+// True when the file's first bytes, after a UTF-8 byte order mark and blanks, are "<": a plain
+// file. A packed file never begins so (its container header does not).
+bool beginsAsXml(std::string_view bytes);
+bool fileBeginsAsXml(const std::string& fileName);
+
+// Runs the packed attempt and, when it raises an Exception, the plain one. When that fails too,
+// the plain attempt's failure is raised for a file that is plain (isPlain() asked only then),
+// the packed attempt's for any other.
+template <typename Packed, typename Plain, typename IsPlain>
+auto loadPackedFirst(Packed&& packed, Plain&& plain, IsPlain&& isPlain) -> decltype(packed())
 {
     std::exception_ptr first;
     try {
@@ -60,6 +67,8 @@ auto loadPackedFirst(Packed&& packed, Plain&& plain) -> decltype(packed())
     try {
         return plain();
     } catch (const Exception&) {
+        if (isPlain())
+            throw;
         std::rethrow_exception(first);
     }
 }
@@ -97,9 +106,10 @@ uint16_t wyxIdOrZero(const std::string& text);
 TDateTime readStamp(const pugi::xml_node& parent, const char* name);
 // A byte-escaped text ("\61\62"), unescaped.
 std::string readEscaped(const pugi::xml_node& parent, const char* name);
-// Strict conversions: a text that is not a decimal integer in range raises EConvertError.
-uint32_t strictUnsigned(const std::string& text);
-int32_t strictSigned(const std::string& text);
+// Strict conversions of an element's text: a text that is not a decimal integer in range raises
+// EConvertError "'<text>' is not a valid integer value (element <element>)".
+uint32_t strictUnsigned(const std::string& text, std::string_view element);
+int32_t strictSigned(const std::string& text, std::string_view element);
 
 // "yyyy-mm-dd hh:mm:ss", the form of ContentModTime.
 std::string formatContentTime(TDateTime time);

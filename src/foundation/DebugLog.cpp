@@ -56,6 +56,8 @@ std::string ElapsedTimeText()
 
 void DebugLog(std::string_view message)
 {
+    if (!TrafficDebugEnabled())
+        return;
     std::string line = ElapsedTimeText();
     line += ' ';
     line += message;

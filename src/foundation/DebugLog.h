@@ -1,6 +1,7 @@
 #pragma once
 // Debug lines on standard error, each stamped with the time of day and the time since the
-// previous debug line.
+// previous debug line. They stand for a debugger's output, which nobody sees unless they ask:
+// they are written only when debug output is on (see TrafficDebugEnabled).
 
 #include <chrono>
 #include <cstdint>
@@ -18,13 +19,15 @@ std::string ElapsedTimeText();
 // The same text for given times; whole days of the difference are ignored and a negative
 // difference counts as none.
 std::string FormatElapsedTimeText(TDateTime now, TDateTime previous);
-// Writes ElapsedTimeText(), a blank and message as one line to standard error.
+// When debug output is on, writes ElapsedTimeText(), a blank and message as one line to
+// standard error; otherwise does nothing.
 void DebugLog(std::string_view message);
 
-// Debug lines of routine traffic (every connection, request and answer of the comm module, every
-// reference the serial server's sessions take to a port) are off unless asked for, so that a program left running does not fill its standard error: the
-// environment variable WYX_DEBUG set to anything but "" or "0" turns them on, and so does
-// SetTrafficDebug(true). The test is one atomic load.
+// Debug output is off unless asked for, so that a program started or left running does not fill
+// its standard error: the environment variable WYX_DEBUG set to anything but "" or "0" turns it
+// on, and so does SetTrafficDebug(true). The test is one atomic load, so that a caller with a
+// costly line (the comm module's traffic: every connection, request and answer) asks before it
+// builds the line.
 bool TrafficDebugEnabled();
 void SetTrafficDebug(bool on);
 

@@ -333,7 +333,8 @@ void TFormMain::FormShow()
             const std::string& text = CommandLineText;
             if (!text.empty() && text.find(',') == std::string::npos) {
                 const bool asNamed = text.find('/') != std::string::npos || QFileInfo::exists(ToQString(text));
-                LoadSystemFile(asNamed ? text : GetExeDirectory() + text);
+                commandLineLoadFailed_ = true;  // also when the load raises
+                commandLineLoadFailed_ = !LoadSystemFile(asNamed ? text : GetExeDirectory() + text);
                 SetMonitoring(true);
             }
             SetAlarmPanel(false);
@@ -428,11 +429,12 @@ void TFormMain::LoadLogFile(const std::string& fileName)
     ShowInfoBox(text);
 }
 
-void TFormMain::LoadSystemFile(const std::string& fileName)
+bool TFormMain::LoadSystemFile(const std::string& fileName)
 {
     SetMonitoring(false);
+    bool loaded = false;
     try {
-        monitor_->LoadSystemFile(fileName);
+        loaded = monitor_->LoadSystemFile(fileName);
     } catch (...) {
         // The monitor is cleared: the selector must not offer the networks of the system before.
         FillNetworkSelector();
@@ -445,6 +447,7 @@ void TFormMain::LoadSystemFile(const std::string& fileName)
     Graphs->SyncSeries();
     RefreshStatusGrid();
     SyncMemos();
+    return loaded;
 }
 
 void TFormMain::PageControl1Change(int index)

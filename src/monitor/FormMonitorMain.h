@@ -54,11 +54,16 @@ public:
 
     // The command-line text: the program's parameters joined with ",". Read at the first show.
     std::string CommandLineText;
+    // True once the first show tried to load the file named on the command line and could not:
+    // the failure was told to the person (standard error without a screen).
+    bool CommandLineLoadFailed() const { return commandLineLoadFailed_; }
     // Runs the open dialog: filter, filter index and initial folder in, the chosen file out;
     // false when the person cancels. Tests replace it.
     std::function<bool(std::string& fileName, const std::string& filter, const std::string& initialDir)> ExecuteOpenDialog;
 
-    void LoadSystemFile(const std::string& fileName);
+    // False when an older-format file failed to load (the failure was told and the system is
+    // empty); other failures raise Exception.
+    bool LoadSystemFile(const std::string& fileName);
     // "&Load logs...": needs a system with modems; the dialog, then LoadLogFile.
     void OpenLogClick();
     // Reads a log file back into the graphs, history and latest values; the log memo shows its
@@ -95,6 +100,7 @@ private:
     std::unique_ptr<TMonitorActionHost> actionHost_;
     std::unique_ptr<TMMonitor> monitor_;
     bool firstShowDone_ = false;
+    bool commandLineLoadFailed_ = false;
     int alarmShown_ = -1;  // the panel's state: -1 before the first
     std::unique_ptr<TMLinkMap> linkMap_;
     QList<QImage> ImageListModems;

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "foundation/DebugLog.h"
+#include "monitor/RowsLayout.h"
 #include "monitor/ScopePanel.h"
 #include "monitoring/MClock.h"
 #include "monitoring/MGraphs.h"
@@ -163,7 +164,9 @@ void TFrameGraphs::BuildForm()
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* panel3 = new QWidget(right);
     panel3->setObjectName("Panel3");
-    auto* bar = new QHBoxLayout(panel3);
+    // The controls keep their order and wrap onto a second row when the page is narrower than
+    // all of them side by side, so the bar never makes the window wider.
+    auto* bar = new TRowsLayout(panel3);
     bar->setContentsMargins(2, 2, 2, 2);
     ComboBoxViewLength = new QComboBox(panel3);
     ComboBoxViewLength->setObjectName("ComboBoxViewLength");
@@ -193,7 +196,6 @@ void TFrameGraphs::BuildForm()
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBoxViewLength, DatePicker, TimePicker, ButtonScopeSettings,
                                                       CheckBoxAutoscroll, CheckBoxCursor, LabelCursor, ComboBoxArrange})
         bar->addWidget(w);
-    bar->addStretch(1);
     rightLayout->addWidget(panel3);
     Panel4 = new QWidget(right);
     Panel4->setObjectName("Panel4");

@@ -106,9 +106,10 @@ int RunMonitorProgram(int argc, char** argv)
     for (const QString& argument : QCoreApplication::arguments())
         arguments.push_back(FromQString(argument));
     // Without a screen (offscreen, as a service) boxes go to standard error and questions decline.
+    const bool unattended = QGuiApplication::platformName() == "offscreen";
     TQtUserDialogs dialogs;
     std::unique_ptr<TScopedUserDialogs> dialogsScope;
-    if (QGuiApplication::platformName() != "offscreen")
+    if (!unattended)
         dialogsScope = std::make_unique<TScopedUserDialogs>(&dialogs);
     try {
         TFormMain form(SystemClock(), MonitorTickMs());
@@ -119,6 +120,13 @@ int RunMonitorProgram(int argc, char** argv)
         TScopedProgressWindow progressScope(&progress);
         TStopSignals stopSignals(&form);
         form.show();
+        // Nobody sees a window without a screen: a system file that did not load (the reason is
+        // on standard error) ends the program with status 1, so that whoever started it (a
+        // service manager) learns that it monitors nothing.
+        if (unattended && form.CommandLineLoadFailed()) {
+            form.Shutdown();
+            return 1;
+        }
         int status = 0;
         for (;;) {
             try {

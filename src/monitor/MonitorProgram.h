@@ -15,7 +15,8 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // The timer's interval: WYXMON_TICK_MS when it holds a number from 10 to 60000, else 2000.
 int MonitorTickMs();
 
-// The entry function: returns the exit status (0).
+// The entry function: returns the exit status: 0, or 1 when, without a screen, the system file
+// named on the command line did not load.
 int RunMonitorProgram(int argc, char** argv);
 
 }  // namespace wyx

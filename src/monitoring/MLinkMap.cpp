@@ -121,7 +121,7 @@ TColor TMLinkMap::LinkColour(const std::string& first, const std::string& second
     auto errors = monitor_.ErrorCounts.find(second);
     if (errors != monitor_.ErrorCounts.end() && errors->second > limit)
         return kLinkRed;
-    if (monitor_.FlaggedLinks.count(first + second))
+    if (monitor_.FlaggedLinks.count({first, second}))
         return kLinkYellow;
     if (monitor_.AnsweredModems.count(second))
         return kLinkGreen;

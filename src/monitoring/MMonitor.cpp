@@ -166,7 +166,7 @@ bool TMMonitor::FindModemByAddress(uint16_t address, const std::string& networkI
 
 TMMTinyModem TMMonitor::ModemByNetworkAddress(const std::string& networkId, uint16_t address) const
 {
-    const auto it = ModemsByNetworkAddress.find(networkId + std::to_string(address));
+    const auto it = ModemsByNetworkAddress.find({networkId, address});
     return it == ModemsByNetworkAddress.end() ? TMMTinyModem() : it->second;
 }
 
@@ -242,7 +242,7 @@ void TMMonitor::TakeData(std::unique_ptr<WYXMonitoringData> data)
     NewPollHandler();
 }
 
-void TMMonitor::LoadSystemFile(const std::string& fileName)
+bool TMMonitor::LoadSystemFile(const std::string& fileName)
 {
     if (stopping_ || inTick_)
         throw Exception("Monitoring is stopping: the system is not loaded.");
@@ -252,10 +252,11 @@ void TMMonitor::LoadSystemFile(const std::string& fileName)
     const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
     if (extension == ".wqxd") {
         TakeData(WYXMonitoring::readMonitoringFile(fileName));
-        return;
+        return true;
     }
     if (extension != ".wqx")
         throw Exception("Not supported: " + extension + "-file");
+    bool loaded = true;
     try {
         TXMLFile file;
         file.LoadFromText(XMLUtility::readProtectedFile(fileName));
@@ -267,6 +268,7 @@ void TMMonitor::LoadSystemFile(const std::string& fileName)
     } catch (const Exception& e) {
         const std::string text = e.what();
         ClearSystem();
+        loaded = false;
         if (errorReporter_)
             errorReporter_(text);
         else
@@ -274,6 +276,7 @@ void TMMonitor::LoadSystemFile(const std::string& fileName)
     }
     SeedLatestValues();
     NewPollHandler();
+    return loaded;
 }
 
 void TMMonitor::SeedLatestValues()
@@ -307,7 +310,11 @@ void TMMonitor::SeedLatestValues()
         entry.Connection = item.MasterPort;
         entry.Value = "NA";
         if (item.WYXID == kIdSetAnswer) {
-            entry.Partner = ModemsByNetworkAddress[entry.Target.NetworkID + item.Value];
+            // The partner as a link measurement's answer names it (a text that is no address
+            // names none).
+            int32_t address = 0;
+            if (TryStrToInt(item.Value, address) && address >= 0 && address <= 0xFFFF)
+                entry.Partner = ModemByNetworkAddress(entry.Target.NetworkID, static_cast<uint16_t>(address));
             entry.LinkAddress = item.Value;
             entry.WYXID = kIdRssi;
         }
@@ -575,7 +582,7 @@ void TMMonitor::ProcessTriggers(const TMMLogEntry& result, const TMMLogEntry& pr
             }
         }
         if (result.WYXID == kIdRssi && (trigger.Condition == tcDropsBelow || trigger.Condition == tcRaisesAbove)) {
-            const std::string linkKey = result.Target.ID + result.Partner.ID;
+            const std::pair<std::string, std::string> linkKey{result.Target.ID, result.Partner.ID};
             const bool bad = trigger.Condition == tcDropsBelow ? fired : !fired;
             if (bad)
                 FlaggedLinks.insert(linkKey);

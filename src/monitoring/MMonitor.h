@@ -95,8 +95,9 @@ public:
 
     // Stops monitoring and loads the file (".wqxd"; ".wqx" reads the monitoring settings). A
     // failure of the current format or an unsupported extension raises Exception and leaves the
-    // system cleared; a failure of the older format is told to the person and leaves it empty.
-    void LoadSystemFile(const std::string& fileName);
+    // system cleared; a failure of the older format is told to the person, leaves it empty and
+    // returns false.
+    bool LoadSystemFile(const std::string& fileName);
     // The networks, modems and links of an older-format "System" element. A master without an
     // address property raises Exception; the tables keep what was read up to that network.
     void LoadOldFormatNetworks(TQVXMLNode* system);
@@ -159,7 +160,7 @@ public:
     std::vector<netBackgroundSettings> MapBackgrounds;
     std::vector<std::pair<std::string, std::string>> Links;
     std::map<std::string, std::string> RedundantMasterPorts;
-    std::map<std::string, TMMTinyModem> ModemsByNetworkAddress;
+    TMModemsByNetworkAddress ModemsByNetworkAddress;
     // The series keys of the poll list (one per polled value, six for the combined diagnostics).
     std::map<std::string, TMPollItem> SeriesItems;
 
@@ -174,7 +175,8 @@ public:
     TMPendingResults PendingResults;
     std::map<std::string, int> ErrorCounts;
     std::set<std::string> AnsweredModems;
-    std::set<std::string> FlaggedLinks;
+    // Links whose link-quality trigger is in its bad state, by (modem ID, partner modem ID).
+    std::set<std::pair<std::string, std::string>> FlaggedLinks;
     std::multimap<std::string, TMMLogEntry> History;
     std::map<std::string, TMMLogEntry> LatestValues;
     TDateTime EarliestTime;

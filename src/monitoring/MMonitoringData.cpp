@@ -33,11 +33,7 @@ int32_t LenientInt(const pugi::xml_node& parent, const char* name)
 // A number the modem record needs: missing or not an integer fails the whole load.
 int32_t StrictInt(const pugi::xml_node& parent, const char* name)
 {
-    const std::string text = getSubnodeText(parent, name);
-    int32_t value = 0;
-    if (!TryStrToInt(text, value))
-        throw EConvertError("'" + text + "' is not a valid integer value");
-    return value;
+    return XMLUtility::strictSigned(getSubnodeText(parent, name), name);
 }
 
 void parseNetworks(WYXMonitoringData& data, const pugi::xml_node& networks)
@@ -79,7 +75,7 @@ void parseNetworks(WYXMonitoringData& data, const pugi::xml_node& networks)
             modem.NetworkID = t.ID;
             modem.NetworkName = t.Name;
             data.ModemsByID[modem.ID] = modem;
-            data.ModemsByNetworkAddress[t.ID + std::to_string(modem.Address)] = modem;
+            data.ModemsByNetworkAddress[{t.ID, modem.Address}] = modem;
         }
         const pugi::xml_node links = getSubnode(node, "links");
         for (const pugi::xml_node& l : links.children("link"))

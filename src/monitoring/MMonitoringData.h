@@ -3,6 +3,7 @@
 // for every network, its ID, name, master, link-map background, modems and links, and the
 // redundancy of the networks' connections. Nothing else of the system is built.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,12 @@
 #include "model/MMonitoringSettings.h"
 
 namespace wyx {
+
+// Where a modem is found by the address a link measurement names: its network's ID and its
+// address, kept apart so that no network and address can pass for another (network "N1" with
+// address 23 and network "N12" with address 3).
+using TMNetworkAddress = std::pair<std::string, uint16_t>;
+using TMModemsByNetworkAddress = std::map<TMNetworkAddress, TMMTinyModem>;
 
 // The link-map background of one network.
 struct netBackgroundSettings {
@@ -37,8 +44,8 @@ struct WYXMonitoringData {
     // Connection description of a network to that of its redundant network.
     std::map<std::string, std::string> RedundantMasterPorts;
     std::vector<std::pair<std::string, std::string>> Links;
-    // Every modem by its network's ID followed by its address in decimal.
-    std::map<std::string, TMMTinyModem> ModemsByNetworkAddress;
+    // Every modem by its network's ID and its address; of two with the same, the later one.
+    TMModemsByNetworkAddress ModemsByNetworkAddress;
 };
 
 namespace WYXMonitoring {

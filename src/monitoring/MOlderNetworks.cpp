@@ -120,7 +120,7 @@ void TMMonitor::LoadOldFormatNetworks(TQVXMLNode* system)
             const std::string address = PropertyOf(child, kIdModemAddress);
             modem.Address = Address(address.empty() ? "0" : address);
             ModemsByID[modem.ID] = modem;
-            ModemsByNetworkAddress[id + std::to_string(modem.Address)] = modem;
+            ModemsByNetworkAddress[{id, modem.Address}] = modem;
         }
     }
 }

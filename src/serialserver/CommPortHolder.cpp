@@ -1,6 +1,7 @@
 #include "serialserver/CommPortHolder.h"
 
 #include <algorithm>
+#include <condition_variable>
 
 #include "foundation/DebugLog.h"
 #include "serialserver/ServerLog.h"
@@ -12,6 +13,10 @@ namespace {
 struct Registry {
     std::mutex lock;
     std::vector<std::unique_ptr<TCommPortHolder>> holders;
+    // Names of the ports whose holder has left the registry and is still closing the port (once
+    // per such holder), and the signal that one of them is closed.
+    std::vector<std::string> closing;
+    std::condition_variable closed;
 };
 
 // Left to the end of the process on purpose: holders still open then are not closed from a
@@ -33,6 +38,40 @@ std::unique_ptr<TCommPortHolder> TakeOut(TCommPortHolder* holder)
     holders.erase(it);
     return owned;
 }
+
+// A holder taken out of the registry. It is deleted, which closes its port, when this goes,
+// outside the registry lock; until then its port's name counts as closing.
+class TClosingHolder {
+public:
+    TClosingHolder() = default;
+    TClosingHolder(const TClosingHolder&) = delete;
+    TClosingHolder& operator=(const TClosingHolder&) = delete;
+    ~TClosingHolder()
+    {
+        if (!owned_)
+            return;
+        owned_.reset();
+        Registry& registry = TheRegistry();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        registry.closing.erase(std::find(registry.closing.begin(), registry.closing.end(), name_));
+        registry.closed.notify_all();
+    }
+
+    // Registry lock held.
+    void Take(TCommPortHolder* holder)
+    {
+        owned_ = TakeOut(holder);
+        if (!owned_)
+            return;
+        name_ = owned_->GetPort()->GetPortName();
+        TheRegistry().closing.push_back(name_);
+    }
+    explicit operator bool() const { return owned_ != nullptr; }
+
+private:
+    std::unique_ptr<TCommPortHolder> owned_;
+    std::string name_;
+};
 
 }  // namespace
 
@@ -127,7 +166,7 @@ void TCommPortHolderRef::Reset() noexcept
     TCommPortHolder* holder = std::exchange(holder_, nullptr);
     if (!holder)
         return;
-    std::unique_ptr<TCommPortHolder> doomed;
+    TClosingHolder doomed;
     {
         std::lock_guard<std::mutex> guard(CommPortHoldersLock());
         // A port that is not open has nothing to keep open: a failed open leaves no holder.
@@ -135,7 +174,7 @@ void TCommPortHolderRef::Reset() noexcept
         if (unused && (holder->GetKeepOpenCountdown() <= 0 || !holder->GetPort()->IsOpen())) {
             if (TrafficDebugEnabled())
                 DebugLog("~TCommPortMuxer() : deleting holder");
-            doomed = TakeOut(holder);
+            doomed.Take(holder);
         }
     }
     // Deleted outside the registry lock: closing the port waits for its reader thread.
@@ -143,7 +182,7 @@ void TCommPortHolderRef::Reset() noexcept
 
 bool SweepCommPortHolders(int32_t keepOpenSeconds)
 {
-    std::unique_ptr<TCommPortHolder> doomed;
+    TClosingHolder doomed;
     {
         std::lock_guard<std::mutex> guard(CommPortHoldersLock());
         for (const auto& holder : TheRegistry().holders) {
@@ -159,11 +198,20 @@ bool SweepCommPortHolders(int32_t keepOpenSeconds)
             if (!holder->GetLock().try_lock())
                 continue;
             holder->GetLock().unlock();
-            doomed = TakeOut(holder.get());
+            doomed.Take(holder.get());
             break;
         }
     }
-    return doomed != nullptr;
+    return static_cast<bool>(doomed);
+}
+
+bool WaitForPortClosed(std::string_view portName, std::chrono::milliseconds timeout)
+{
+    Registry& registry = TheRegistry();
+    std::unique_lock<std::mutex> lock(registry.lock);
+    return registry.closed.wait_for(lock, timeout, [&] {
+        return std::find(registry.closing.begin(), registry.closing.end(), portName) == registry.closing.end();
+    });
 }
 
 }  // namespace wyx

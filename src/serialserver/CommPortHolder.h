@@ -6,6 +6,7 @@
 // Lock order: the registry lock, then a holder's lock, then the port's receive lock. The
 // registry lock is held only for short steps and never while waiting for a holder lock.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -106,5 +107,11 @@ private:
 // countdown reaches 0 is removed and deleted (at most one per tick). Never waits for a holder
 // lock. True when a holder was deleted.
 bool SweepCommPortHolders(int32_t keepOpenSeconds);
+
+// A holder that leaves the registry closes its port only afterwards, outside the registry lock:
+// meanwhile a new holder of the same name can be made, and its device would still be locked by
+// the old one. Waits until no holder of the name is closing its port any more (at most timeout);
+// false when one still is. Never with a holder lock held.
+bool WaitForPortClosed(std::string_view portName, std::chrono::milliseconds timeout);
 
 }  // namespace wyx

@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kOpenTries = 5;
 constexpr auto kOpenRetryPause = std::chrono::milliseconds(500);
+// Longest wait for the port of a session that has just ended to be closed before an open.
+constexpr auto kClosingWait = std::chrono::seconds(10);
 // Longest wait for port data in one round, so that a client that left is noticed soon.
 constexpr int kRoundWaitMs = 20;
 
@@ -111,6 +113,9 @@ std::string TCommPortMuxer::GetPortText() const
 
 bool TCommPortMuxer::Open()
 {
+    // A session that has just ended may still be closing the device: its lock would fail the
+    // tries below.
+    WaitForPortClosed(holder_->GetPort()->GetPortName(), kClosingWait);
     const auto lock = holder_.Lock();
     TSerialPort* port = holder_->GetPort();
     if (!port)

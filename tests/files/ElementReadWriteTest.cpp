@@ -211,11 +211,11 @@ TEST_F(ElementReadWrite, TerminalsAndReceivedCountsMustBeIntegers)
         std::string text;
         std::string failure;
     } cases[] = {
-        {WithValue(text, "terminal", "12a"), "'12a' is not a valid integer value"},
-        {WithValue(text, "terminal", ""), "'' is not a valid integer value"},
-        {WithValue(text, "terminal", "4294967296"), "'4294967296' is not a valid integer value"},
-        {Without(text, "receivedCount"), "'' is not a valid integer value"},
-        {WithValue(text, "receivedCount", "x"), "'x' is not a valid integer value"},
+        {WithValue(text, "terminal", "12a"), "'12a' is not a valid integer value (element terminal)"},
+        {WithValue(text, "terminal", ""), "'' is not a valid integer value (element terminal)"},
+        {WithValue(text, "terminal", "4294967296"), "'4294967296' is not a valid integer value (element terminal)"},
+        {Without(text, "receivedCount"), "'' is not a valid integer value (element receivedCount)"},
+        {WithValue(text, "receivedCount", "x"), "'x' is not a valid integer value (element receivedCount)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FailureText([&] { ReadNetwork(c.text); }), c.failure);

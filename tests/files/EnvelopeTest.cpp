@@ -61,7 +61,8 @@ std::string LoadRoot(const std::string& path)
 {
     return XMLUtility::loadPackedFirst(
         [&] { return RootOf(XMLUtility::readProtectedFile(path)); },
-        [&] { return RootOf(XMLUtility::readPlainFile(path)); });
+        [&] { return RootOf(XMLUtility::readPlainFile(path)); },
+        [&] { return XMLUtility::fileBeginsAsXml(path); });
 }
 
 }  // namespace
@@ -132,7 +133,7 @@ TEST(Envelope, UnpackingFailuresCarryTheirTexts)
     }
 }
 
-TEST(Envelope, LoadingTriesPackedFirstThenPlainAndReportsTheFirstFailure)
+TEST(Envelope, LoadingTriesPackedFirstThenPlainAndReportsTheFailureOfTheFileForm)
 {
     test::TempFolder dir;
     const std::string packed = dir.File("packed.wqxd");
@@ -143,6 +144,8 @@ TEST(Envelope, LoadingTriesPackedFirstThenPlainAndReportsTheFirstFailure)
     XMLUtility::writePlainFile(neither, "neither a container nor XML");
     const std::string packedBadXml = dir.File("badxml.wqxd");
     XMLUtility::writeProtectedFile(packedBadXml, "<zorvaXml><system></zorvaXml>");
+    const std::string plainBadXml = dir.File("plain-badxml.wqxd");
+    XMLUtility::writePlainFile(plainBadXml, "<zorvaXml><system></zorvaXml>");
 
     EXPECT_EQ(LoadRoot(packed), "zorvaXml");
     EXPECT_EQ(LoadRoot(plain), "zorvaXml");
@@ -152,6 +155,34 @@ TEST(Envelope, LoadingTriesPackedFirstThenPlainAndReportsTheFirstFailure)
     // A packed file whose XML is faulty reports the parser's text, not the plain attempt's.
     const std::string badXmlText = FailureText([&] { LoadRoot(packedBadXml); });
     EXPECT_EQ(badXmlText.rfind("XML parse error:", 0), 0u) << badXmlText;
+    // So does a plain one: the container's failure would only say that it is no container.
+    const std::string plainBadXmlText = FailureText([&] { LoadRoot(plainBadXml); });
+    EXPECT_EQ(plainBadXmlText.rfind("XML parse error:", 0), 0u) << plainBadXmlText;
+}
+
+TEST(Envelope, APlainFileIsOneThatBeginsAsXml)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"<?xml version=\"1.0\"?>", true},
+        {"<zorvaXml/>", true},
+        {"\xEF\xBB\xBF<zorvaXml/>", true},
+        {" \r\n\t<zorvaXml/>", true},
+        {"", false},
+        {"   ", false},
+        {"zorvaXml", false},
+        {"\xEF\xBB\xBF", false},
+    };
+    for (const auto& [bytes, plain] : cases)
+        EXPECT_EQ(XMLUtility::beginsAsXml(bytes), plain) << bytes;
+
+    test::TempFolder dir;
+    const std::string packed = dir.File("packed.wqxd");
+    XMLUtility::writeProtectedFile(packed, kXml);
+    EXPECT_FALSE(XMLUtility::fileBeginsAsXml(packed));
+    const std::string plain = dir.File("plain.wqxd");
+    XMLUtility::writePlainFile(plain, kXml);
+    EXPECT_TRUE(XMLUtility::fileBeginsAsXml(plain));
+    EXPECT_FALSE(XMLUtility::fileBeginsAsXml(dir.File("missing.wqxd")));
 }
 
 TEST(Envelope, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)

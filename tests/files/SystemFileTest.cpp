@@ -138,33 +138,57 @@ TEST_F(SystemFile, FileInfoMarksTheWriterAndIsIgnoredWhenRead)
     }
 }
 
-TEST_F(SystemFile, PlainFallbackAndTheFirstFailuresText)
+TEST_F(SystemFile, ADamagedFileReportsTheFailureOfTheFormItIsIn)
 {
     std::unique_ptr<TMSystem> system = test::BuildSystem(1, 1);
-    std::string noNetworks = Text(*system);
-    const size_t start = noNetworks.find("    <networks>");
-    const size_t end = noNetworks.find("</networks>\r\n") + 13;
-    noNetworks.erase(start, end - start);
+    const std::string text = Text(*system);
+    auto without = [&](const std::string& element) {
+        std::string damaged = text;
+        const size_t from = damaged.rfind('\n', damaged.find("<" + element + ">")) + 1;
+        const std::string close = "</" + element + ">\r\n";
+        damaged.erase(from, damaged.find(close) + close.size() - from);
+        return damaged;
+    };
+    auto withTerminal = [&](const std::string& value) {
+        std::string damaged = text;
+        const std::string terminal = "<terminal>" + value + "</terminal>";
+        const size_t empty = damaged.find("<terminalList/>");
+        if (empty != std::string::npos)
+            return damaged.replace(empty, 15, "<terminalList>" + terminal + "</terminalList>");
+        return damaged.insert(damaged.find("<terminalList>") + 14, terminal);
+    };
+    // Whichever form the file is in, the reader of that form tells what is wrong; a plain file
+    // is no longer answered with the packed attempt's container failure.
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string failure;  // the start of the text
+    } cases[] = {
+        {"no networks", without("networks"), "XMLUtility::getSubnode() - Missing node networks"},
+        {"no poll list", without("pollList"), "XMLUtility::getSubnode() - Missing node pollList"},
+        {"a terminal that is no number", withTerminal("2i"), "'2i' is not a valid integer value (element terminal)"},
+        {"cut short", text.substr(0, text.size() / 2), "XML parse error: "},
+        {"byte order mark and blank lines first", "\xEF\xBB\xBF\r\n\r\n" + withTerminal("x"),
+         "'x' is not a valid integer value (element terminal)"},
+    };
+    for (const Case& c : cases) {
+        const std::string packed = dir.File("packed.wqxd");
+        XMLUtility::writeProtectedFile(packed, c.text);
+        const std::string plain = dir.File("plain.wqxd");
+        XMLUtility::writePlainFile(plain, c.text);
+        const std::string packedText = FailureText([&] { XMLUtility::loadSystemFile(packed, nullptr); });
+        EXPECT_EQ(packedText.rfind(c.failure, 0), 0u) << c.name << ", packed: " << packedText;
+        const std::string plainText = FailureText([&] { XMLUtility::loadSystemFile(plain, nullptr); });
+        EXPECT_EQ(plainText.rfind(c.failure, 0), 0u) << c.name << ", plain: " << plainText;
+    }
 
-    const std::string plainBad = dir.File("plain-bad.wqxd");
-    XMLUtility::writePlainFile(plainBad, noNetworks);
-    const std::string packedBad = dir.File("packed-bad.wqxd");
-    XMLUtility::writeProtectedFile(packedBad, noNetworks);
-    const std::string missing = dir.File("missing.wqxd");
-
-    EXPECT_EQ(FailureText([&] { XMLUtility::loadSystemFile(packedBad, nullptr); }),
-              "XMLUtility::getSubnode() - Missing node networks");
-    const std::string plainText = FailureText([&] { XMLUtility::loadSystemFile(plainBad, nullptr); });
-    EXPECT_EQ(plainText.rfind("Loading from file failed.\r\n", 0), 0u) << plainText;
-    const std::string missingText = FailureText([&] { XMLUtility::loadSystemFile(missing, nullptr); });
-    EXPECT_EQ(missingText.rfind("Loading from file failed.\r\n", 0), 0u) << missingText;
-
-    std::string noPollList = Text(*system);
-    const size_t p = noPollList.find("      <pollList>");
-    noPollList.erase(p, noPollList.find("</pollList>\r\n") + 13 - p);
-    XMLUtility::writeProtectedFile(packedBad, noPollList);
-    EXPECT_EQ(FailureText([&] { XMLUtility::loadSystemFile(packedBad, nullptr); }),
-              "XMLUtility::getSubnode() - Missing node pollList");
+    // A file that is neither, or none at all, gets the container's text.
+    const std::string neither = dir.File("neither.wqxd");
+    XMLUtility::writePlainFile(neither, "this is no system file");
+    for (const std::string& file : {neither, dir.File("missing.wqxd")}) {
+        const std::string failure = FailureText([&] { XMLUtility::loadSystemFile(file, nullptr); });
+        EXPECT_EQ(failure.rfind("Loading from file failed.\r\n", 0), 0u) << file << ": " << failure;
+    }
 }
 
 TEST_F(SystemFile, ProgressWhileLoadingAndSaving)
@@ -200,5 +224,5 @@ TEST_F(SystemFile, AFailureInALaterNetworkFreesEverythingReadBefore)
     at = text.find("<terminal>", at) + 10;
     text.replace(at, text.find('<', at) - at, "x");
     EXPECT_EQ(FailureText([&] { MXMLHandler::parseXml(text, nullptr); }),
-              "'x' is not a valid integer value");
+              "'x' is not a valid integer value (element terminal)");
 }

@@ -123,17 +123,18 @@ TEST(ReadingRules, MissingOrMalformedValuesTakeTheirDefaults)
 
 TEST(ReadingRules, StrictIntegersAndMissingContainers)
 {
-    EXPECT_EQ(XMLUtility::strictUnsigned("4294967295"), 4294967295u);
-    EXPECT_EQ(XMLUtility::strictSigned("-12"), -12);
+    EXPECT_EQ(XMLUtility::strictUnsigned("4294967295", "terminal"), 4294967295u);
+    EXPECT_EQ(XMLUtility::strictSigned("-12", "receivedCount"), -12);
     for (const char* bad : {"12a", "", "4294967296", "-1"}) {
         try {
-            XMLUtility::strictUnsigned(bad);
+            XMLUtility::strictUnsigned(bad, "terminal");
             ADD_FAILURE() << bad;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + bad + "' is not a valid integer value");
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("'") + bad + "' is not a valid integer value (element terminal)");
         }
     }
-    EXPECT_THROW(XMLUtility::strictSigned(""), EConvertError);
+    EXPECT_THROW(XMLUtility::strictSigned("", "receivedCount"), EConvertError);
 
     pugi::xml_document document;
     XMLUtility::parseDocument(document, "<system><networks/></system>");

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "DebugOutputOn.h"
 #include "foundation/DebugLog.h"
 
 using namespace wyx;
@@ -58,7 +59,7 @@ TEST(DebugLog, StampFormat)
     EXPECT_EQ(rest, "");
 }
 
-TEST(DebugLog, OneLineOnStandardError)
+TEST(DebugLog, OneLineOnStandardErrorWhileDebugOutputIsOn)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -70,8 +71,14 @@ TEST(DebugLog, OneLineOnStandardError)
     ASSERT_GE(fd, 0);
     ::dup2(fd, 2);
     ::close(fd);
-    DebugLog("first");
-    DebugLog(std::string("with\0nul", 8));
+    {
+        const test::TDebugOutputOn debug;
+        SetTrafficDebug(false);
+        DebugLog("not asked for");
+        SetTrafficDebug(true);
+        DebugLog("first");
+        DebugLog(std::string("with\0nul", 8));
+    }
     std::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);

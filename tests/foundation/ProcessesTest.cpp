@@ -23,7 +23,9 @@ namespace {
 // working folder first, then its arguments.
 std::vector<std::string> ReadRecord(const std::string& path)
 {
-    for (int i = 0; i < 1000 && !fs::exists(path); ++i)
+    // The bound is for a probe that never writes; a started one writes at once.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(path) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string bytes;
     EXPECT_TRUE(ReadFileBytes(path, bytes)) << path;

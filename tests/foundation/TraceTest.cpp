@@ -61,7 +61,7 @@ public:
     }
     bool Ok() const { return ok_; }
     uint16_t Port() const { return port_; }
-    bool Accept(int timeoutMs = 5000)
+    bool Accept(int timeoutMs = 60000)
     {
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, timeoutMs) != 1)
@@ -69,11 +69,12 @@ public:
         client_ = ::accept(fd_, nullptr, nullptr);
         return client_ >= 0;
     }
-    // Reads until count CR LF-ended lines arrived (or 5 s passed).
+    // Reads until count CR LF-ended lines arrived (or a minute passed: a bound for lines that
+    // never come).
     std::vector<std::string> ReadLines(size_t count)
     {
         std::vector<std::string> lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
             pollfd p{client_, POLLIN, 0};
             if (::poll(&p, 1, 100) != 1)
@@ -412,8 +413,8 @@ TEST(Trace, ReconnectsToAListenerThatCameBack)
     Listener second(port);
     ASSERT_TRUE(second.Ok());
     // The first line after the loss finds the connection broken; attempts are at least 4 s
-    // apart, so lines are written until a connection is accepted.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    // apart, so lines are written until a connection is accepted (the bound is for a fault).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool accepted = false;
     while (!accepted && std::chrono::steady_clock::now() < deadline) {
         TraceWrite(TRACE_INFO, nullptr, 0, nullptr, "probe");

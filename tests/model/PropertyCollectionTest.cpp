@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "../foundation/DebugOutputOn.h"
 #include "../foundation/TempFolder.h"
 #include "ModelTestIds.h"
 #include "foundation/ObjectId.h"
@@ -174,9 +175,13 @@ TEST_F(PropertyCollectionTest, DeleteUnsupportedReports)
         owner.Attach(&heard);
         TMPropertyCollection collection(&owner);
         collection.LoadValues(c.values);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(collection.DeleteUnsupported(), c.report) << c.name;
-        const std::string debug = testing::internal::GetCapturedStderr();
+        std::string debug;
+        {
+            const test::TDebugOutputOn debugOutput;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(collection.DeleteUnsupported(), c.report) << c.name;
+            debug = testing::internal::GetCapturedStderr();
+        }
         EXPECT_EQ(IdsOf(collection), c.left) << c.name;
         const bool removedSomething = c.report.rfind("Removed", 0) == 0;
         EXPECT_EQ(heard.updates, removedSomething ? 1 : 0) << c.name;

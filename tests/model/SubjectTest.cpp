@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../foundation/DebugOutputOn.h"
 #include "model/MSubject.h"
 #include "platform/Exception.h"
 
@@ -56,8 +57,10 @@ private:
     std::string name_;
 };
 
+// The debug lines fn writes.
 std::string CaptureDebug(const std::function<void()>& fn)
 {
+    const wyx::test::TDebugOutputOn debug;
     testing::internal::CaptureStderr();
     fn();
     return testing::internal::GetCapturedStderr();

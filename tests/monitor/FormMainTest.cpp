@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -398,6 +399,67 @@ TEST_F(MonitorGraphsLayout, ByWyxIdScrollsItsPanelsInsideThePageAndTheWindowKeep
     ASSERT_EQ(form_->GraphsPage().ScopePanels().size(), 1u);
     EXPECT_EQ(form_->size(), size);
     EXPECT_EQ(form_->GraphsPage().ScopePanels()[0]->size(), scroll->viewport()->size()) << "one panel fills the page";
+}
+
+// The window keeps its design width (a 1024-pixel screen holds it) from the start, on the graphs
+// page and with a system loaded; the tool bar's controls wrap onto further rows of the bar, each
+// whole inside the window, in their order and tab order.
+TEST_F(MonitorGraphsLayout, TheWindowKeepsItsDesignWidthAndEveryToolBarControlIsReachable)
+{
+    constexpr int kDesignWidth = 813;
+    EXPECT_EQ(form_->width(), kDesignWidth) << "at start";
+    EXPECT_LE(form_->minimumSizeHint().width(), kDesignWidth);
+    auto* pages = Find<QTabWidget>(form_.get(), "PageControl1");
+    pages->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(form_->width(), kDesignWidth) << "on the graphs page";
+    Load({{"A", "Alpha", 5, 10, 10}}, {kIdVoltage, kIdTemperature});
+    EXPECT_EQ(form_->width(), kDesignWidth) << "with a system loaded";
+
+    const char* const names[] = {"ComboBoxViewLength", "DatePicker",     "TimePicker",  "ButtonScopeSettings",
+                                 "CheckBoxAutoscroll", "CheckBoxCursor", "LabelCursor", "ComboBoxArrange"};
+    auto* bar = Find<QWidget>(form_.get(), "Panel3");
+    ASSERT_NE(bar, nullptr);
+    auto* graphs = Find<QWidget>(form_.get(), "Panel4");
+    std::vector<QWidget*> controls;
+    for (const char* name : names) {
+        QWidget* control = Find<QWidget>(bar, name);
+        ASSERT_NE(control, nullptr);
+        controls.push_back(control);
+    }
+    // Once the bar is laid out at the page's width.
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(controls.begin(), controls.end(), [&](QWidget* c) {
+            const QRect r(c->mapTo(form_.get(), QPoint(0, 0)), c->size());
+            return c->isVisible() && form_->rect().contains(r) && bar->rect().contains(c->geometry());
+        });
+    })) << "every control whole inside the window and its bar";
+    for (size_t i = 0; i < controls.size(); ++i) {
+        QWidget* c = controls[i];
+        EXPECT_GE(c->width(), c->minimumSizeHint().width()) << names[i] << " is not squeezed";
+        EXPECT_LE(bar->mapTo(graphs->parentWidget(), c->geometry().bottomLeft()).y(), graphs->y())
+            << names[i] << " stays above the graphs";
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(c->geometry().intersects(controls[j]->geometry())) << names[i] << " over " << names[j];
+        if (i > 0) {
+            // Reading order: on the row of the one before it and to its right, or on a row below.
+            const QRect before = controls[i - 1]->geometry();
+            EXPECT_TRUE(c->x() > before.x() ? c->y() < before.bottom() : c->y() > before.bottom())
+                << names[i] << " follows " << names[i - 1];
+        }
+    }
+    // The tab key goes through the controls that take focus in their order.
+    std::vector<QWidget*> tabbed;
+    for (QWidget* c : controls)
+        if (c->focusPolicy() & Qt::TabFocus)
+            tabbed.push_back(c);
+    ASSERT_GE(tabbed.size(), 2u);
+    std::vector<QWidget*> chain{tabbed.front()};
+    for (QWidget* w = tabbed.front()->nextInFocusChain(); w != tabbed.front(); w = w->nextInFocusChain())
+        if (std::find(tabbed.begin(), tabbed.end(), w) != tabbed.end())
+            chain.push_back(w);
+    EXPECT_EQ(chain, tabbed);
+    Screenshot(form_.get(), "monitor_graphs_tool_bar");
 }
 
 TEST_F(MonitorGraphsLayout, TheSeriesListShowsWholeNamesOfItsModems)

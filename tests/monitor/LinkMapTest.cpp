@@ -16,8 +16,10 @@
 #include "MonitorSystem.h"
 #include "Screenshots.h"
 #include "drawing/DPObjects.h"
+#include "foundation/ObjectId.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MMonitoringSettings.h"
+#include "model/MTrigger.h"
 #include "monitoring/MClock.h"
 #include "monitoring/MLinkMap.h"
 #include "monitoring/MMonitor.h"
@@ -196,6 +198,38 @@ TEST_F(LinkMap, ReverseLinksLabelsDiagnosticsAndAlarms)
     map_.RefreshLinkMap("N2");
     EXPECT_EQ(panel_.u32GetIconCount(), 1u);
     EXPECT_EQ(panel_.u32GetLinkCount(), 0u);
+}
+
+// A link-quality trigger in its bad state turns its own link yellow, never a link whose modem IDs
+// run together the same way (A1 to 2B, A12 to B).
+TEST_F(LinkMap, AFlaggedLinkIsKnownByBothItsModems)
+{
+    TMMonitoringSettings settings;
+    settings.LogDir = (dir_ / "logs").string() + "/";
+    std::vector<TMonNetwork> networks(1);
+    networks[0] = {"N1", "North", "11", "A1", "", "127.0.0.1:5000:COM1", 5,
+                   {{"A1", "Alpha", 5, 80, 100}, {"2B", "Bravo", 7, 520, 100}, {"A12", "Charlie", 9, 80, 300},
+                    {"B", "Delta", 11, 520, 300}},
+                   {{"A1", "2B"}, {"A12", "B"}}};
+    monitor_.LoadSystemFile(WriteMonitoringSystem((dir_ / "runs.wqxd").string(), settings, networks));
+    TMTrigger weak;
+    weak.Name = "Weak link";
+    weak.TargetID = MakeObjectId(otSystem);
+    weak.WYXID = kIdRssi;
+    weak.Condition = tcDropsBelow;
+    weak.Threshold = "-80";
+    monitor_.Settings->AddTrigger(weak);
+    map_.RefreshLinkMap("N1");
+    ASSERT_TRUE(panel_.LinkExists("A1", "2B"));
+    ASSERT_TRUE(panel_.LinkExists("A12", "B"));
+
+    TMMLogEntry level = Result("A1", kWyxCmdValue, kIdRssi, "-90");
+    level.LinkAddress = "7";
+    level.Partner = monitor_.GetModem("2B");
+    monitor_.ProcessResult(level);
+    map_.RefreshLinkMap("N1");
+    EXPECT_EQ(ColourOf("A1", "2B"), kLinkYellow);
+    EXPECT_EQ(ColourOf("A12", "B"), kLinkGray);
 }
 
 TEST_F(LinkMap, ABackgroundThatIsNoPictureIsToldOnceAndReadOnceItIsOne)

@@ -54,7 +54,7 @@ bool TTestOwner::FindModemByAddress(uint16_t address, const std::string& network
 
 TMMTinyModem TTestOwner::ModemByNetworkAddress(const std::string& networkId, uint16_t address) const
 {
-    const auto it = ByNetworkAddress.find(networkId + std::to_string(address));
+    const auto it = ByNetworkAddress.find({networkId, address});
     return it == ByNetworkAddress.end() ? TMMTinyModem() : it->second;
 }
 
@@ -80,7 +80,7 @@ TMMTinyModem& TTestOwner::AddModem(const std::string& networkId, const std::stri
     m.NetID = "NET-" + networkId;
     m.NetworkID = networkId;
     m.NetworkName = networkName;
-    ByNetworkAddress[networkId + std::to_string(address)] = m;
+    ByNetworkAddress[{networkId, address}] = m;
     return Modems[m.ID] = m;
 }
 

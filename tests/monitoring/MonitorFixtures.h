@@ -17,6 +17,7 @@
 #include "model/MLogEntry.h"
 #include "model/MMonitoringSettings.h"
 #include "monitoring/MClock.h"
+#include "monitoring/MMonitoringData.h"
 #include "monitoring/MPendingResults.h"
 #include "monitoring/MPollOwner.h"
 
@@ -65,7 +66,7 @@ public:
     TMMonitoringSettings Settings;
     std::map<std::string, std::string> Redundant;
     std::map<std::string, TMMTinyModem> Modems;  // by ID
-    std::map<std::string, TMMTinyModem> ByNetworkAddress;  // by network ID and address; the last added
+    TMModemsByNetworkAddress ByNetworkAddress;  // the last added
     TMPendingResults Pending;
     // The next so many results make AddPendingResult throw this (an int when empty text).
     std::atomic<int> FailNext{0};

@@ -150,8 +150,8 @@ TEST(OlderNetworks, TablesFromTheNetworksOfAnOlderFile)
     EXPECT_EQ(a.NetworkName, "North");
     EXPECT_EQ(monitor.ModemsByID.at("B").MasterAddress, 12);
     EXPECT_EQ(monitor.ModemsByID.at("C").Address, 0);
-    EXPECT_EQ(monitor.ModemsByNetworkAddress.at("N10").ID, "D") << "the second modem without an address replaces the first";
-    EXPECT_EQ(monitor.ModemsByNetworkAddress.at("N17").ID, "B");
+    EXPECT_EQ(monitor.ModemsByNetworkAddress.at({"N1", 0}).ID, "D") << "the second modem without an address replaces the first";
+    EXPECT_EQ(monitor.ModemsByNetworkAddress.at({"N1", 7}).ID, "B");
     EXPECT_EQ(monitor.ModemsByID.at("E").NetID, "UNKNOWN NETID");
     EXPECT_EQ(monitor.ModemsByID.at("E").Address, 3) << "a WYX ID that is no ID matches nothing";
     EXPECT_EQ(monitor.Links, (std::vector<std::pair<std::string, std::string>>{{"A", "B"}, {"A", "Z"}}));
@@ -197,8 +197,29 @@ TEST(OlderNetworks, OfAModemWrittenTwiceTheLastEntryWithThePropertyDecides)
             continue;
         }
         monitor.LoadOldFormatNetworks(file.GetNodeByName("System", 0));
-        EXPECT_EQ(monitor.ModemsByID.at("A").MasterAddress, StrToIntDef(c.value, -1)) << c.what;
+        const TMMTinyModem& last = monitor.ModemsByID.at("A");
+        EXPECT_EQ(last.MasterAddress, StrToIntDef(c.value, -1)) << c.what;
+        EXPECT_EQ(monitor.ModemByNetworkAddress("N1", last.Address), last) << c.what << ": both tables keep the last entry";
     }
+}
+
+// Networks N1 and N12 with the addresses 23 and 3: each address finds the modem of its own network.
+TEST(OlderNetworks, ANetworkIdAndAnAddressNeverPassForAnother)
+{
+    const auto network = [](const std::string& id, const std::string& modem, const std::string& address) {
+        return "<Network>\n<Master>" + modem + "</Master>\n<ID>" + id + "</ID>\n<Modem>\n<ID>" + modem +
+               "</ID>\n<Properties>\n<Property>\n<WYXID>1.398</WYXID>\n<Value>" + address +
+               "</Value>\n</Property>\n</Properties>\n</Modem>\n</Network>\n";
+    };
+    TXMLFile file;
+    file.LoadFromText("<System>\n" + network("N1", "T", "23") + network("N12", "U", "3") + "</System>\n");
+    TFakeClock clock(EncodeDateTime(2026, 3, 14, 9, 0, 0, 0));
+    TMMonitor monitor(clock);
+    monitor.LoadOldFormatNetworks(file.GetNodeByName("System", 0));
+    EXPECT_EQ(monitor.ModemByNetworkAddress("N1", 23).ID, "T");
+    EXPECT_EQ(monitor.ModemByNetworkAddress("N12", 3).ID, "U");
+    EXPECT_EQ(monitor.ModemByNetworkAddress("N1", 3), TMMTinyModem());
+    EXPECT_EQ(monitor.ModemByNetworkAddress("N12", 23), TMMTinyModem());
 }
 
 }  // namespace

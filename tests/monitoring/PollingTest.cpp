@@ -394,7 +394,9 @@ TEST_F(Polling, StoppingEndsLongPausesAndRefusesCallsWhileItWaits)
 }
 
 // A link measurement's partner is the record the loaded system keeps for the target's network and
-// the address sent: of two modems with that address in the network, the one loaded last.
+// the address sent: of two modems with that address in the network, the one loaded last; never a
+// modem of a network whose ID and address run together the same way (network N12 with address 3
+// beside network N1 with address 23). The status rows seeded at the load name the same partners.
 TEST(LinkPartner, IsTheModemTheSystemKeepsForTheNetworkAndAddress)
 {
     if (!std::filesystem::exists(kServer))
@@ -407,6 +409,7 @@ TEST(LinkPartner, IsTheModemTheSystemKeepsForTheNetworkAndAddress)
     north.SetValue(5, kIdModemName, "North 5");
     north.SetLink(5, 12, -81);
     north.SetLink(5, 9, -70);
+    north.SetLink(5, 23, -75);
     sim::TSimServer server(kServer, {{"COM1", north.SlavePath(), true}}, "Timeout=800\r\n");
     const std::string port = "127.0.0.1:" + std::to_string(server.RawPort("COM1"));
 
@@ -415,35 +418,52 @@ TEST(LinkPartner, IsTheModemTheSystemKeepsForTheNetworkAndAddress)
     TMMTinyModem alpha;
     alpha.ID = "A";
     alpha.NetworkID = "N1";
-    for (const char* partner : {"12", "9"}) {
+    const std::vector<std::string> partners = {"12", "9", "23"};
+    for (const std::string& partner : partners) {
         TMPollItem item = MakeItem(alpha, port, kWyxCmdSetVal, kIdSetAnswer, partner);
         item.DirectIP = 1;
         settings.AddPollItem(item);
     }
-    // "B" and "Z" share address 12 in the north network; address 9 is a modem of the south only.
-    std::vector<TMonNetwork> networks(2);
+    // "B" and "Z" share address 12 in the north network; address 9 is a modem of the south only;
+    // "T" at 23 in N1 and "U" at 3 in N12 would both be N123 if ID and address ran together.
+    std::vector<TMonNetwork> networks(3);
     networks[0] = {"N1", "North", "11", "A", "", port, 1, {{"A", "Alpha", 5, 0, 0}, {"B", "Bravo", 12, 0, 0},
-                                                            {"Z", "Zulu", 12, 0, 0}}, {}};
+                                                            {"Z", "Zulu", 12, 0, 0}, {"T", "Tango", 23, 0, 0}}, {}};
     networks[1] = {"N2", "South", "12", "S", "", "", 1, {{"S", "Sierra", 9, 0, 0}}, {}};
+    networks[2] = {"N12", "East", "13", "U", "", "", 1, {{"U", "Uniform", 3, 0, 0}}, {}};
     TFakeClock clock(EncodeDateTime(2026, 6, 1, 12, 0, 0, 0));
     TMMonitor monitor(clock);
     monitor.LoadSystemFile(WriteMonitoringSystem((temp / "plant.wqxd").string(), settings, networks));
+    const std::map<std::string, std::string> partnerOf = {{"12", "Z"}, {"9", ""}, {"23", "T"}};
+    for (const auto& [address, id] : partnerOf) {
+        TMMLogEntry row;
+        row.Target = monitor.GetModem("A");
+        row.WYXID = kIdRssi;
+        row.LinkAddress = address;
+        EXPECT_EQ(monitor.LatestValues[row.GetKey()].Partner.ID, id) << "seeded row of partner " << address;
+    }
+    EXPECT_EQ(monitor.ModemByNetworkAddress("N12", 3).ID, "U");
+    EXPECT_EQ(monitor.ModemByNetworkAddress("N1", 3), TMMTinyModem());
+    EXPECT_EQ(monitor.ModemByNetworkAddress("N12", 23), TMMTinyModem());
+
     ASSERT_TRUE(monitor.SetMonitoring(true));
     std::map<std::string, TMMLogEntry> answers;  // by partner address
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (answers.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    while (answers.size() < partners.size() && std::chrono::steady_clock::now() < deadline) {
         monitor.PendingResults.WaitForCount(1, std::chrono::seconds(1));
         for (const TMMLogEntry& e : monitor.PendingResults.TakeAll())
             if (e.CommandType == kWyxCmdValue)
                 answers.emplace(e.LinkAddress, e);
     }
     monitor.SetMonitoring(false);
-    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_EQ(answers.size(), partners.size());
     EXPECT_EQ(answers["12"].WYXID, kIdRssi);
     EXPECT_EQ(answers["12"].Target.ID, "A");
     EXPECT_EQ(answers["12"].Partner.ID, "Z");
     EXPECT_EQ(answers["12"].Partner.NetworkID, "N1");
     EXPECT_EQ(answers["9"].Partner, TMMTinyModem()) << "no modem of the north has address 9";
+    EXPECT_EQ(answers["23"].Partner.ID, "T");
+    EXPECT_EQ(answers["23"].Partner.NetworkID, "N1");
     std::error_code ec;
     std::filesystem::remove_all(temp, ec);
 }

@@ -317,7 +317,7 @@ TEST_F(Processing, LoadingReplacesEverythingAndAFailedLoadLeavesNothingBehind)
     EXPECT_EQ(monitor_.NetworkIDAt(2), "");
     EXPECT_EQ(monitor_.GetModem("A5").Name, "Five");
     EXPECT_EQ(monitor_.GetModem("A5").X, 10);
-    EXPECT_EQ(monitor_.ModemsByNetworkAddress.count("N21"), 1u);
+    EXPECT_EQ(monitor_.ModemsByNetworkAddress.count({"N2", 1}), 1u);
     ASSERT_EQ(monitor_.RedundantMasterPorts.size(), 1u);
     EXPECT_EQ(monitor_.LatestValues.size(), 6u) << "one row per value, six for the combined value, whose voltage is the polled one";
     for (const auto& [key, entry] : monitor_.LatestValues)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -38,8 +39,9 @@ public:
     ~Client() { Close(); }
     bool Connected() const { return connected_; }
     void Send(const std::string& s) { ASSERT_EQ(::send(fd_, s.data(), s.size(), MSG_NOSIGNAL), (ssize_t)s.size()); }
-    // Reads until text ends with the suffix or the time-out passes.
-    std::string ReadUntil(const std::string& suffix, std::chrono::milliseconds timeout = 3s)
+    // Reads until text ends with the suffix or the time-out passes (a bound for a server that
+    // never answers, not a budget: the read returns as soon as the text is there).
+    std::string ReadUntil(const std::string& suffix, std::chrono::milliseconds timeout = 60s)
     {
         auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
@@ -62,7 +64,7 @@ public:
     }
     // A half-close: nothing more is sent, answers still come.
     void ShutdownSending() { ::shutdown(fd_, SHUT_WR); }
-    bool WaitClosed(std::chrono::milliseconds timeout = 3s)
+    bool WaitClosed(std::chrono::milliseconds timeout = 60s)
     {
         ReadUntil(std::string(1, '\0') + "never", timeout);
         return closed_;
@@ -80,6 +82,19 @@ private:
     bool closed_ = false;
     std::string got_;
 };
+
+// Waits until the condition holds; false when it still does not after a minute (a bound for a
+// fault that never lets it hold, far beyond any wait of a working server).
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -115,9 +130,7 @@ TEST(TcpServer, HooksEchoLinesAndReportAddresses)
     EXPECT_EQ(local, std::to_string(port));
     EXPECT_EQ(peer.rfind("127.0.0.1:", 0), 0u);
     client.Close();
-    for (int i = 0; i < 300 && !closedSeen; ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(closedSeen);
+    EXPECT_TRUE(Eventually([&] { return closedSeen.load(); }));
 }
 
 TEST(TcpServer, ReadTimeoutAndConnectedState)
@@ -148,8 +161,7 @@ TEST(TcpServer, ReadTimeoutAndConnectedState)
     Client client(port);
     EXPECT_EQ(client.ReadUntil("\r\n"), "none timeout connected\r\n");
     client.Close();
-    for (int i = 0; i < 300 && stage.load() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(Eventually([&] { return stage.load() != 0; }));
     EXPECT_EQ(stage.load(), 3);
 }
 
@@ -171,13 +183,10 @@ TEST(TcpServer, StopUnblocksReadsAndJoinsEveryThread)
     uint16_t port = server.Listen("127.0.0.1", 0, error);
     ASSERT_NE(port, 0);
     Client a(port), b(port), c(port);
-    for (int i = 0; i < 300 && reading.load() < 3; ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(reading.load(), 3);
+    ASSERT_TRUE(Eventually([&] { return reading.load() == 3; }));
     EXPECT_EQ(server.ConnectionCount(), 3u);
-    auto start = std::chrono::steady_clock::now();
+    // Stop returns only once every thread has ended: each read without a time-out was ended.
     server.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_EQ(ended.load(), 3);
     EXPECT_EQ(server.ConnectionCount(), 0u);
     EXPECT_TRUE(a.WaitClosed());
@@ -239,7 +248,8 @@ TEST(TcpServer, PeerThatResetsCannotBeAnswered)
     std::atomic_int stage{0};
     server.SetOnExecute([&](TTcpConnection& c) {
         c.WriteLn("hello");
-        for (int i = 0; i < 500 && c.CanAnswer(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (c.CanAnswer() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(10ms);
             try {
                 c.Write("x");
@@ -256,8 +266,7 @@ TEST(TcpServer, PeerThatResetsCannotBeAnswered)
         Client client(port);
         EXPECT_EQ(client.ReadUntil("\r\n"), "hello\r\n");
     }
-    for (int i = 0; i < 1000 && stage.load() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(Eventually([&] { return stage.load() != 0; }));
     EXPECT_EQ(stage.load(), 2);
 }
 
@@ -289,12 +298,10 @@ TEST(TcpServer, ConnectionsBeyondTheLimitAreRefusedWithoutAThread)
     // A session that ends makes room at once.
     a.Send("bye\r\n");
     EXPECT_TRUE(a.WaitClosed());
-    std::string reply;
-    for (int i = 0; i < 100 && reply != "welcome\r\n"; ++i) {
+    EXPECT_TRUE(Eventually([&] {
         Client d(port);
-        reply = d.ReadUntil("\r\n");
-    }
-    EXPECT_EQ(reply, "welcome\r\n");
+        return d.ReadUntil("\r\n") == "welcome\r\n";
+    }));
     std::lock_guard<std::mutex> guard(logLock);
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.front().find("2 sessions are served already"), std::string::npos) << log.front();

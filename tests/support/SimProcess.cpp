@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +48,8 @@ std::chrono::milliseconds ProcessCpuTime(pid_t pid)
 }
 
 TSimProcess::TSimProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& environment, std::chrono::milliseconds firstLineWait)
+                         const std::vector<std::string>& environment, std::chrono::milliseconds firstLineWait,
+                         const std::string& errorFile)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -65,25 +66,68 @@ TSimProcess::TSimProcess(const std::string& program, const std::vector<std::stri
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // Without a first line to read the output goes nowhere rather than into a pipe closed at once,
+    // where a later line would end the program.
+    const bool readLine = firstLineWait.count() > 0;
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (rc != 0) {
+    // Everything the child needs is made before the fork: it only places descriptors and starts
+    // the program, or reports through the status pipe why it could not.
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int errors = errorFile.empty()
+                           ? -1
+                           : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0) {
+        const int error = errno;
+        for (int fd : {out[0], out[1], nowhere, errors})
+            if (fd >= 0)
+                ::close(fd);
+        throw std::system_error(error, std::generic_category(), "pipe");
+    }
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // The program ends with the test that started it: a test that dies (a crash, a time-out)
+        // leaves no server or monitor behind that goes on opening a device path which another
+        // test's simulated network has by then.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::dup2(readLine ? out[1] : nowhere, STDOUT_FILENO);
+        if (errors >= 0)
+            ::dup2(errors, STDERR_FILENO);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        const int error = errno;
+        (void)!::write(status[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    const int forkError = errno;
+    for (int fd : {status[1], out[1], nowhere, errors})
+        if (fd >= 0)
+            ::close(fd);
+    int execError = 0;
+    ssize_t got = -1;
+    if (pid_ > 0) {
+        do
+            got = ::read(status[0], &execError, sizeof execError);
+        while (got < 0 && errno == EINTR);
+    }
+    ::close(status[0]);
+    if (pid_ < 0 || got == static_cast<ssize_t>(sizeof execError)) {
+        const int error = pid_ < 0 ? forkError : execError;
         ::close(out[0]);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
         pid_ = -1;
-        throw std::system_error(rc, std::generic_category(), "spawn " + program);
+        throw std::system_error(error, std::generic_category(), "spawn " + program);
     }
     // The first line, within a deadline so that a broken program fails the test soon.
     const auto deadline = std::chrono::steady_clock::now() + firstLineWait;

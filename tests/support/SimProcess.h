@@ -1,7 +1,8 @@
 #pragma once
 // Runs a program of the suite for a test (wyxsim, wyxserial): starts it with arguments, reads its
 // first line of output (wyxsim's pseudo-terminal path, wyxserial's command port), stops it with a
-// signal and collects its exit status.
+// signal and collects its exit status. The program is killed when the thread that started it
+// ends, so that a test that dies leaves nothing running behind.
 
 #include <chrono>
 #include <string>
@@ -17,10 +18,12 @@ class TSimProcess {
 public:
     // program: path of the program (such as WYX_PROGRAM_DIR "/wyxsim"). environment: "NAME=value"
     // entries that replace or add to this process's environment. firstLineWait: how long the
-    // first line may take.
+    // first line may take; with none, no line is read and the output goes nowhere. errorFile:
+    // when given, the file that takes the program's standard error.
     TSimProcess(const std::string& program, const std::vector<std::string>& args,
                 const std::vector<std::string>& environment = {},
-                std::chrono::milliseconds firstLineWait = std::chrono::seconds(10));
+                std::chrono::milliseconds firstLineWait = std::chrono::seconds(10),
+                const std::string& errorFile = {});
     // Stops the program (SIGTERM) if it still runs.
     ~TSimProcess();
     TSimProcess(const TSimProcess&) = delete;

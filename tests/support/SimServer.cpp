@@ -30,7 +30,7 @@ TSimServer::TSimServer(const std::string& program, const std::vector<TSimServedP
         names += (names.empty() ? "" : ",") + port.name;
         sections += "[" + port.name + "]\r\nDevice=" + port.device + "\r\n";
         if (port.rawPort) {
-            const uint16_t raw = FreeLoopbackPort();
+            const uint16_t raw = PortOutsideTheEphemeralRange();
             rawPorts_.emplace_back(port.name, raw);
             sections += "IPPort=" + std::to_string(raw) + "\r\n";
         }

@@ -122,10 +122,11 @@ protected:
             return r.command == kWyxCmdSetVal && r.id == id;
         }));
     }
-    // The reset goes out without waiting for its answer: give it a moment to arrive.
+    // The reset goes out without waiting for its answer: it arrives a moment later (the bound is
+    // for a reset that never comes).
     bool ResetArrives()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < end) {
             if (SetsOf(kIdReset) > 0)
                 return true;

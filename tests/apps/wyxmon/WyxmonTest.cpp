@@ -284,5 +284,41 @@ TEST_F(Wyxmon, LogsAlarmsRunsActionsFollowsASilentModemAndEndsCleanlyOnSigterm)
     EXPECT_TRUE(sawRecovery);
 }
 
+// Started unattended (no screen) on a file it cannot load, the program says why on standard
+// error and ends with status 1 by itself, so that a service manager sees the failed start.
+TEST(WyxmonProgram, AnUnattendedStartOnAFileItCannotLoadEndsWithTheReasonAndStatusOne)
+{
+    const std::string program = kProgramDir + "/wyxmon";
+    if (!fs::exists(program))
+        GTEST_SKIP() << "wyxmon is not built";
+    std::string pattern = (fs::temp_directory_path() / "wyxmon-start-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path temp = pattern;
+    std::ofstream(temp / "damaged.wqxd", std::ios::binary) << "this is no system file";
+    std::ofstream(temp / "damaged.wqx", std::ios::binary) << "this is no system file either";
+    std::ofstream(temp / "plant.txt", std::ios::binary) << "<zorvaXml/>";
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {(temp / "damaged.wqxd").string(), "Loading from file failed."},
+        {(temp / "missing.wqxd").string(), "Loading from file failed."},
+        {(temp / "damaged.wqx").string(), "Loading from file failed."},
+        {(temp / "plant.txt").string(), "Not supported: .txt-file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path errors = temp / "stderr.txt";
+        sim::TSimProcess process(program, {c.file},
+                                 {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + (temp / "config").string()}, 0ms,
+                                 errors.string());
+        // It ends by itself; the wait's bound only keeps a hanging program from holding the suite.
+        EXPECT_EQ(process.Wait(120s), 1);
+        EXPECT_NE(Slurp(errors).find(c.reason), std::string::npos) << Slurp(errors);
+    }
+    std::error_code ec;
+    fs::remove_all(temp, ec);
+}
+
 }  // namespace
 }  // namespace wyx::test

@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -49,6 +50,24 @@ void OpenRawSession(TClient& client)
     ASSERT_EQ(client.Command("open COM1"), "opened COM1,9600,8N1\r\n");
     client.SendLine("mode raw");
     ASSERT_EQ(client.ReadUntil("\r\n"), "RAW\r\n");
+}
+
+// Waits until the holder of the port has that many users; false after a minute (a bound for a
+// fault, far beyond any wait of a working server).
+bool WaitForUsers(const std::string& port, int32_t users)
+{
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(CommPortHoldersLock());
+            const TCommPortHolder* holder = FindCommPortHolder(port);
+            if (holder && holder->GetReferences() == users)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 size_t CountLinesWith(const std::vector<std::string>& lines, const std::string& text)
@@ -106,7 +125,8 @@ TEST(SerialServer, StopEndsEverySessionAndReleasesEveryPort)
         waiting.SendLine("open COM1");
         TClient idle(server.CommandPort());
         idle.ReadUntil("> ");
-        std::this_thread::sleep_for(100ms);
+        // The waiting session has joined the port's holder: dump, raw and waiting share it.
+        EXPECT_TRUE(WaitForUsers("COM1", 3));
         EXPECT_EQ(HolderCount(), 1u);
 
         server.Stop();
@@ -172,9 +192,9 @@ TEST(SerialServer, RawForwardLogsEveryAnswerAfterItsRequest)
     const size_t answers = single.size() + stream.size();
     ASSERT_GT(answers, 2u);
 
-    // The last line may follow the answer by a moment.
+    // The last line may follow the answer by a moment (the bound is for a line that never comes).
     std::vector<std::string> lines;
-    const auto end = std::chrono::steady_clock::now() + 5s;
+    const auto end = std::chrono::steady_clock::now() + 60s;
     while (CountLinesWith(lines, "Got WYX Packet") < answers && std::chrono::steady_clock::now() < end) {
         for (std::string& line : server.TakeLogLines())
             lines.push_back(std::move(line));

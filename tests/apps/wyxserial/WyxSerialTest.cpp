@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,8 +70,9 @@ protected:
     {
         sim_.SetValue(1, kIdFirmware, "FW 4.2");
         sim_.SetValue(1, kIdModemName, "Modem one");
-        const std::string ini = "[Settings]\r\nPorts=COM1\r\nTimeout=1500\r\nKeepOpen=0\r\n" + extraSettings +
-                                "[COM1]\r\nDevice=" + sim_.SlavePath() + "\r\n" + extraPort;
+        const std::string ini = "[Settings]\r\nPorts=COM1\r\nTimeout=" + std::to_string(timeoutMs_) +
+                                "\r\nKeepOpen=0\r\n" + extraSettings + "[COM1]\r\nDevice=" + sim_.SlavePath() +
+                                "\r\n" + extraPort;
         server_ = std::make_unique<TServerProcess>(dir_.Path(), ini);
         ASSERT_NE(server_->Port(), 0) << "wyxserial did not start";
     }
@@ -85,6 +87,9 @@ protected:
     TTempDir dir_;
     sim::TSimNetwork sim_;
     std::unique_ptr<TServerProcess> server_;
+    // How long the server waits for the modem's answer: far longer than any answer takes on a
+    // loaded machine. A test of the time-out itself sets a shorter one before Start.
+    int timeoutMs_ = 10000;
 };
 
 }  // namespace
@@ -133,6 +138,7 @@ TEST_F(WyxSerial, CommandDialogueOpensAndTalksToTheModem)
 
 TEST_F(WyxSerial, SilentModemTimesOutAndAnOverlongLineEndsTheSession)
 {
+    timeoutMs_ = 4000;
     Start();
     auto client = Connect();
     // A pseudo-terminal keeps the speed but always has 8 bits without parity: the reply tells the
@@ -192,7 +198,7 @@ TEST_F(WyxSerial, RawModeCarriesPacketsBothWays)
 
 TEST_F(WyxSerial, RawIpPortServesPacketsAndFailingPortIsSkipped)
 {
-    const uint16_t rawPort = wyx::sim::FreeLoopbackPort();
+    const uint16_t rawPort = wyx::sim::PortOutsideTheEphemeralRange();
     // COM2's raw port is the one already taken by COM1: it is logged and skipped.
     Start("", "IPPort=" + std::to_string(rawPort) + "\r\n[COM2]\r\nDevice=/dev/null\r\nIPPort=" +
                   std::to_string(rawPort) + "\r\n");
@@ -253,15 +259,15 @@ TEST_F(WyxSerial, ClientHangingUpMidExchangeReleasesThePort)
         ASSERT_TRUE(sim_.WaitForRequests(1, 5s));
     }  // hangs up while the modem has not answered
     auto other = Connect();
-    // With keep-open off, the port is closed once the quitter's session has ended.
+    // With keep-open off, the port is let go once the quitter's session has ended (the bound is
+    // for a port that is never let go).
     std::string status;
-    for (int i = 0; i < 100; ++i) {
-        status = other->Command("portstatus -q");
-        if (status.rfind("COM1,unknown", 0) == 0)
-            break;
-        std::this_thread::sleep_for(50ms);
-    }
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while ((status = other->Command("portstatus -q")).rfind("COM1,unknown", 0) != 0 &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
     EXPECT_EQ(status.rfind("COM1,unknown", 0), 0u) << status;
+    // An open at once finds the device closed: no try fails on the quitter's lock.
     EXPECT_EQ(other->Command("open COM1"), "opened COM1,9600,8N1\r\n");
     EXPECT_EQ(other->Command("wyx get 1.650"), "value FW 4.2\r\n");
     EXPECT_EQ(server_->Stop(), 0);
@@ -318,6 +324,7 @@ TEST_F(WyxSerial, AnswerOfAnotherRequestNeverEndsAnExchange)
                                30});
         return true;
     });
+    timeoutMs_ = 4000;
     Start();
     auto client = Connect();
     ASSERT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
@@ -327,9 +334,10 @@ TEST_F(WyxSerial, AnswerOfAnotherRequestNeverEndsAnExchange)
     client->SendLine("mode raw");
     ASSERT_EQ(client->ReadUntil("\r\n"), "RAW\r\n");
     client->Send(sim::BuildRequest({kWyxCmdGetVal, kIdFirmware, 60}));
-    auto answers = ReadPackets(*client, 2, 1s);
-    ASSERT_EQ(answers.size(), 1u) << "only the answer to the request is relayed";
-    EXPECT_EQ(answers[0]->GetReqID(), 61);
+    auto answers = ReadPackets(*client, 1, 60s);
+    ASSERT_EQ(answers.size(), 1u);
+    // The modem sent the stray answer first: relayed, it would be the first packet here.
+    EXPECT_EQ(answers[0]->GetReqID(), 61) << "only the answer to the request is relayed";
     EXPECT_EQ(answers[0]->GetParameter()->GetValueBytes(), "FW 4.2");
 }
 

@@ -34,7 +34,10 @@ int main(int argc, char** argv)
     std::fclose(f);
     std::rename(temp.c_str(), record.c_str());
     const std::string hold = record + ".hold";
-    for (int i = 0; i < 1000 && access(hold.c_str(), F_OK) == 0; ++i)
+    // Held while the hold file is there; the bound only keeps a probe whose test ended early
+    // from staying behind.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (access(hold.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 0;
 }

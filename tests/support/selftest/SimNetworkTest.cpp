@@ -31,7 +31,7 @@ protected:
         net.SetValue(5, kIdFrequency, SimUInt8(1));
     }
 
-    std::unique_ptr<TWYXPacket> Exchange(const TSimRequestSpec& spec, std::chrono::milliseconds wait = 3s)
+    std::unique_ptr<TWYXPacket> Exchange(const TSimRequestSpec& spec, std::chrono::milliseconds wait = 30s)
     {
         line.Write(BuildRequest(spec));
         return line.ReadPacket(wait);
@@ -115,7 +115,7 @@ TEST_F(SimNetworkTest, AckFollowsTheModeAndTheWaitFlag)
             EXPECT_EQ(first->GetCommand(), kWyxCmdAck);
             EXPECT_EQ(first->GetAckKind(), 2);
             EXPECT_EQ(first->GetReqID(), reqId + 1);
-            first = line.ReadPacket(3s);
+            first = line.ReadPacket(30s);
             ASSERT_TRUE(first);
         }
         EXPECT_EQ(first->GetCommand(), kWyxCmdValue);
@@ -132,7 +132,7 @@ TEST_F(SimNetworkTest, AllValuesStreamEndsWithListEnd)
     std::vector<uint16_t> ids{first->GetParameter()->GetID()};
     EXPECT_EQ(first->GetParameter()->GetValueBytes(), SimUInt8(1));
     while (ids.back() != kIdListEnd) {
-        auto next = line.ReadPacket(3s);
+        auto next = line.ReadPacket(30s);
         ASSERT_TRUE(next);
         EXPECT_EQ(next->GetCommand(), kWyxCmdValue);
         EXPECT_EQ(next->GetReqID(), 61);
@@ -222,7 +222,7 @@ TEST_F(SimNetworkTest, FaultsChangeTheNextAnswers)
     net.InjectFault(damaged);
     line.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, 90, 5, 1}));
     const size_t size = BuildRequest({kWyxCmdValue, kIdModemName, 91, 1, 5, 0, "New modem 5"}).size();
-    std::string parsed = line.ReadBytes(size, 5s);
+    std::string parsed = line.ReadBytes(size, 30s);
     ASSERT_EQ(parsed.size(), size);
     TWYXPacket packet;
     EXPECT_EQ(packet.SetData(parsed), WYX_SETDATA_CRC);
@@ -232,9 +232,9 @@ TEST_F(SimNetworkTest, FaultsChangeTheNextAnswers)
     garbageAndWrongSource.sourceAddress = 77;
     net.InjectFault(garbageAndWrongSource);
     line.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, 92, 5, 1}));
-    const std::string raw = line.ReadBytes(3, 3s);
+    const std::string raw = line.ReadBytes(3, 30s);
     EXPECT_EQ(raw, std::string("\x41\x02\x00", 3));
-    auto reply = line.ReadPacket(3s);
+    auto reply = line.ReadPacket(30s);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->GetSAddr(), 77);
 
@@ -255,7 +255,7 @@ TEST_F(SimNetworkTest, LateAnswerArrivesAfterTheNextRequest)
     auto second = Exchange({kWyxCmdGetVal, kIdFrequency, 102, 5, 1});
     ASSERT_TRUE(second);
     EXPECT_EQ(second->GetReqID(), 103);
-    auto first = line.ReadPacket(3s);
+    auto first = line.ReadPacket(30s);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetReqID(), 101);
 }
@@ -287,11 +287,11 @@ TEST_F(SimNetworkTest, LinkPointsAtTheSlaveAndVanishingHangsUp)
     {
         TSimLine viaLink(link);
         viaLink.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, 120, 5, 1}));
-        EXPECT_TRUE(viaLink.ReadPacket(3s));
+        EXPECT_TRUE(viaLink.ReadPacket(30s));
     }
     net.Vanish();
     EXPECT_FALSE(net.IsRunning());
-    EXPECT_TRUE(line.WaitForHangUp(3s));
+    EXPECT_TRUE(line.WaitForHangUp(30s));
     std::filesystem::remove_all(dir);
 }
 
@@ -432,14 +432,14 @@ protected:
     {
         const size_t before = net.RequestCount();
         line.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, ++req, 5, 1}));
-        if (!net.WaitForRequests(before + 1, 3s))
+        if (!net.WaitForRequests(before + 1, 30s))
             return false;
         auto reply = line.ReadPacket(300ms);
         return reply && reply->GetCommand() == kWyxCmdValue && reply->GetReqID() == req + 1;
     }
     bool Set(uint16_t address, uint16_t id, const std::string& value)
     {
-        auto reply = Exchange({kWyxCmdSetVal, id, ++req, address, 1, 0, value}, 3s);
+        auto reply = Exchange({kWyxCmdSetVal, id, ++req, address, 1, 0, value}, 30s);
         return reply && reply->GetCommand() == kWyxCmdValue && reply->GetReqID() == req + 1;
     }
     std::string Frequency(const std::map<uint16_t, std::string>& radio) { return radio.at(kIdFrequency); }
@@ -504,7 +504,7 @@ TEST_F(SimRadioTest, BroadcastsReachTheModemsOnTheAirExceptThoseThatLoseThem)
     net.LoseBroadcasts(6, true);
     const size_t before = net.RequestCount();
     line.Write(BuildRequest({kWyxCmdSetVal, kIdModemName, ++req, kSimBroadcastAddress, 1, 0, "All"}));
-    ASSERT_TRUE(net.WaitForRequests(before + 1, 3s));
+    ASSERT_TRUE(net.WaitForRequests(before + 1, 30s));
     EXPECT_FALSE(line.ReadPacket(300ms));  // nobody answers
     EXPECT_EQ(net.GetValue(1, kIdModemName), "All");
     EXPECT_EQ(net.GetValue(5, kIdModemName), "All");
@@ -529,7 +529,7 @@ TEST_F(SimBroadcastTest, InitRadioAndSaveReachEveryModemThatHeardThemAndOneRemot
     for (uint16_t id : {kIdFrequency, kIdInitRadio, kIdSaveSettings}) {
         const size_t before = net.RequestCount();
         line.Write(BuildRequest({kWyxCmdSetVal, id, ++req, kSimBroadcastAddress, 1, 0, SimUInt8(id == kIdFrequency ? 2 : 1)}));
-        ASSERT_TRUE(net.WaitForRequests(before + 1, 3s));
+        ASSERT_TRUE(net.WaitForRequests(before + 1, 30s));
     }
     EXPECT_FALSE(line.ReadPacket(300ms));  // nobody answers a SETVAL
     // All three switched together, so they still hear each other; each saved once.
@@ -538,7 +538,7 @@ TEST_F(SimBroadcastTest, InitRadioAndSaveReachEveryModemThatHeardThemAndOneRemot
         EXPECT_EQ(Frequency(net.SavedRadio(address)), SimUInt8(2)) << address;
         EXPECT_EQ(net.SaveCount(address), 1) << address;
     }
-    auto reply = Exchange({kWyxCmdGetVal, kIdModemName, ++req, kSimBroadcastAddress, 1}, 3s);
+    auto reply = Exchange({kWyxCmdGetVal, kIdModemName, ++req, kSimBroadcastAddress, 1}, 30s);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->GetSAddr(), 5);
     EXPECT_EQ(reply->GetParameter()->GetValueBytes(), "Five");

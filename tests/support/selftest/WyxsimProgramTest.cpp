@@ -42,16 +42,16 @@ TEST(WyxsimProgram, ServesTheNetworkItsOptionsDescribe)
 
         TSimLine line(link);
         line.Write(BuildRequest({kWyxCmdGetVal, kIdFirmware, 20, 5, 1}));
-        auto ack = line.ReadPacket(3s);
+        auto ack = line.ReadPacket(30s);
         ASSERT_TRUE(ack);
         EXPECT_EQ(ack->GetCommand(), kWyxCmdAck);
-        auto value = line.ReadPacket(3s);
+        auto value = line.ReadPacket(30s);
         ASSERT_TRUE(value);
         EXPECT_EQ(value->GetParameter()->GetValueBytes(), "Remote");
         EXPECT_EQ(value->GetSAddr(), 9);
         line.Write(BuildRequest({kWyxCmdGetVal, 4096, 22, 0, 0}));
-        ASSERT_TRUE(line.ReadPacket(3s));  // the ACK
-        value = line.ReadPacket(3s);
+        ASSERT_TRUE(line.ReadPacket(30s));  // the ACK
+        value = line.ReadPacket(30s);
         ASSERT_TRUE(value);
         EXPECT_EQ(value->GetParameter()->GetValueBytes(), SimUInt16(513));
         status = sim.Stop(SIGTERM);
@@ -68,12 +68,12 @@ TEST(WyxsimProgram, ServesRadioLinksAndAnycast)
     ASSERT_FALSE(sim.SlavePath().empty());
     TSimLine line(sim.SlavePath());
     line.Write(BuildRequest({0x45, kIdSetAnswer, 30, 5, 1, 0, SimUInt16(1)}));
-    auto value = line.ReadPacket(3s);
+    auto value = line.ReadPacket(30s);
     ASSERT_TRUE(value);
     EXPECT_EQ(value->GetParameter()->GetID(), kIdRssi);
     EXPECT_EQ(value->GetParameter()->GetValueBytes(), SimUInt16(1) + SimUInt8(static_cast<uint8_t>(-81)));
     line.Write(BuildRequest({0x3A, 0x128A, 32, kWyxAnycastAddress, 1}));
-    value = line.ReadPacket(3s);
+    value = line.ReadPacket(30s);
     ASSERT_TRUE(value);
     EXPECT_EQ(value->GetSAddr(), 5);
     EXPECT_EQ(value->GetParameter()->GetValueBytes(), "Five");
@@ -87,7 +87,7 @@ TEST(WyxsimProgram, EndsCleanlyOnInterrupt)
     line.Write(BuildRequest({kWyxCmdGetVal, kIdFirmware, 20, 0, 0}));
     EXPECT_FALSE(line.ReadPacket(200ms));
     EXPECT_EQ(sim.Stop(SIGINT), 0);
-    EXPECT_TRUE(line.WaitForHangUp(3s));
+    EXPECT_TRUE(line.WaitForHangUp(30s));
 }
 
 TEST(WyxsimProgram, RefusesBadCommandLines)

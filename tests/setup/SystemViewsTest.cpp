@@ -1,0 +1,138 @@
+// The system views on their own: view switching before the views are known, attachment to the
+// current system, and the to-do view's numbered buttons.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QLabel>
+#include <mutex>
+
+#include "Screenshots.h"
+#include "UiTestSupport.h"
+#include "model/MNetwork.h"
+#include "model/MNetworkTopology.h"
+#include "model/MServices.h"
+#include "model/MSystem.h"
+#include "setup/FrameToDoView.h"
+#include "setup/FrameTreeSystemView.h"
+#include "ui_common/QtText.h"
+
+using namespace wyx;
+using wyx::test::App;
+
+namespace {
+
+// A main window that holds a system and nothing else.
+class SystemHolder : public IMainWindow {
+public:
+    TMSystem* GetCurrentSystem() override { return &system; }
+    void ExecuteAction(const std::string& name) override { actions.push_back(name); }
+    void SelectInTree(const std::string&, const std::string&) override {}
+    ITerminalAddressDialog* GetTerminalAddressDialog() override { return nullptr; }
+    void ShowModemViewFirstPage() override {}
+    void SelectModemInDesignView(const std::string&) override {}
+
+    TMSystem system;
+    std::vector<std::string> actions;
+};
+
+class RecordingItem : public TMTodoItem {
+public:
+    RecordingItem(std::string text, std::vector<std::string>& log)
+        : TMTodoItem({}), text_(std::move(text)), log_(log)
+    {
+    }
+    void Execute() override { log_.push_back(text_); }
+    std::string GetText() override { return text_; }
+
+private:
+    std::string text_;
+    std::vector<std::string>& log_;
+};
+
+class SystemViews : public ::testing::Test {
+protected:
+    void SetUp() override { App(); }
+    SystemHolder holder_;
+    TScopedServices services_{TMServices{&holder_, nullptr}};
+};
+
+}  // namespace
+
+TEST_F(SystemViews, ShowViewDoesNothingBeforeTheViewsAreKnown)
+{
+    TMTreeSystemView tree;
+    tree.ShowView("MModemView1", "TYPE0x");
+    EXPECT_EQ(tree.GetActiveView(), nullptr);
+}
+
+TEST_F(SystemViews, ASystemViewAttachesToTheCurrentSystemOnceWhateverTheSubjectText)
+{
+    TMToDoView view;
+    view.SetSubject("anything");
+    view.SetSubject(holder_.system.ObjectId);
+    EXPECT_EQ(view.GetSystem(), &holder_.system);
+    EXPECT_EQ(view.GetSubject(), "");
+    const auto& frames = holder_.system.GetFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), static_cast<TMViewFrame*>(&view)), 1);
+    view.SetSystem(nullptr);
+    EXPECT_TRUE(holder_.system.GetFrames().empty());
+}
+
+TEST_F(SystemViews, TheToDoViewNumbersTheNetworksItemsThenTheSystemsAndRunsTheClickedOne)
+{
+    std::vector<std::string> ran;
+    holder_.system.SetName("Plant");
+    TMNetwork* north = holder_.system.AddNetwork(false);
+    north->SetName("North");
+    {
+        std::scoped_lock lock(north->GetTopology()->TodoLock);
+        for (const char* text : {"Choose the network ID", "Add a modem", "Calculate routes"})
+            north->GetTopology()->AddTodo(std::make_unique<RecordingItem>(text, ran));
+    }
+    {
+        std::scoped_lock lock(holder_.system.TodoLock);
+        for (const char* text : {"Name the system", "Save the system"})
+            holder_.system.TodoList.push_back(std::make_unique<RecordingItem>(text, ran));
+    }
+    TMToDoView view;
+    view.resize(220, 200);
+    view.show();
+    std::string active;
+    view.ActiveNetworkId = [&] { return active; };
+
+    // No network selected: the system's items alone, numbered from 1.
+    view.RefreshView();
+    EXPECT_EQ(view.findChild<QLabel*>("Label1")->text(), "To-do list of Plant");
+    ASSERT_EQ(view.ButtonCount(), 2);
+    EXPECT_EQ(view.Button(0)->text(), "1 Name the system");
+
+    active = north->ObjectId;
+    view.RefreshView();
+    EXPECT_EQ(view.findChild<QLabel*>("Label1")->text(), "To-do list of North");
+    QStringList captions, hints;
+    for (int i = 0; i < view.ButtonCount(); ++i) {
+        captions << view.Button(i)->text();
+        hints << view.Button(i)->toolTip();
+        EXPECT_TRUE(view.Button(i)->isVisible()) << i;
+    }
+    EXPECT_EQ(captions, (QStringList{"1 Choose the network ID", "2 Add a modem", "3 Calculate routes",
+                                     "4 Name the system", "5 Save the system"}));
+    EXPECT_EQ(hints, (QStringList{"Choose the network ID", "Add a modem", "Calculate routes", "", ""}));
+    wyx::test::Screenshot(&view, "wyxpc_todo_view");
+
+    view.Button(3)->click();
+    view.Button(1)->click();
+    EXPECT_EQ(ran, (std::vector<std::string>{"Name the system", "Add a modem"}));
+    // The lists shrank since the buttons were made: a click beyond them does nothing.
+    holder_.system.ClearTodoList();
+    view.ButtonGroup1Click(4);
+    EXPECT_EQ(ran.size(), 2u);
+
+    // Hidden, the view is not rebuilt.
+    view.hide();
+    active.clear();
+    view.RefreshView();
+    EXPECT_EQ(view.findChild<QLabel*>("Label1")->text(), "To-do list of North");
+    view.SetSystem(nullptr);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The set-up tool built in-process for its GUI tests: the application object, waiting for a
+// condition while the GUI thread runs, and the navigation tree as text.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace wyx::test {
+
+// A config folder of this test process alone, removed at its end, so that no test reads or
+// writes the preferences of the person running it.
+class TTestConfigHome {
+public:
+    TTestConfigHome()
+    {
+        char pattern[] = "/tmp/wyx_ui_config_XXXXXX";
+        if (const char* made = ::mkdtemp(pattern)) {
+            path_ = made;
+            ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+        }
+    }
+    ~TTestConfigHome()
+    {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline const TTestConfigHome& TestConfigHome()
+{
+    static TTestConfigHome home;
+    return home;
+}
+
+inline QApplication& App()
+{
+    TestConfigHome();
+    static int argc = 1;
+    static char name[] = "setup_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// Processes the GUI thread's events until the condition holds; false after the time-out.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Every node caption, indented two blanks per level, in index order.
+inline QStringList TreeTexts(const QTreeWidget* tree)
+{
+    QStringList texts;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        texts << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return texts;
+}
+
+}  // namespace wyx::test
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
