@@ -3,7 +3,6 @@
 #include "model/MSubject.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "foundation/DebugLog.h"
 #include "platform/Exception.h"
@@ -31,45 +30,45 @@ private:
     int& count_;
 };
 
-// The batches of this thread: how many are open, the frames whose redraw waits for the end of
-// the outermost one, and the lists being delivered (a frame destroyed meanwhile is nulled in
-// each).
-struct TNotifyBatches {
-    int open = 0;
-    std::vector<TMViewFrame*> held;
-    std::vector<std::vector<TMViewFrame*>*> delivering;
+// The redraws held in this thread: how many HoldRedrawsDuring calls run, the frames whose
+// redraw waits for the end of the outermost one, and the lists being redrawn (a frame destroyed
+// meanwhile is nulled in each).
+struct THeldRedraws {
+    int holds = 0;
+    std::vector<TMViewFrame*> frames;
+    std::vector<std::vector<TMViewFrame*>*> redrawing;
 };
 
-thread_local TNotifyBatches batches;
+thread_local THeldRedraws held;
 
-// False when an open batch holds the frame's redraw back.
+// False when no hold runs: the frame is to be redrawn now.
 bool HoldBack(TMViewFrame* frame)
 {
-    if (batches.open == 0)
+    if (held.holds == 0)
         return false;
-    if (std::find(batches.held.begin(), batches.held.end(), frame) == batches.held.end())
-        batches.held.push_back(frame);
+    if (std::find(held.frames.begin(), held.frames.end(), frame) == held.frames.end())
+        held.frames.push_back(frame);
     return true;
 }
 
 void ForgetHeld(TMViewFrame* frame)
 {
-    std::replace(batches.held.begin(), batches.held.end(), frame, static_cast<TMViewFrame*>(nullptr));
-    for (std::vector<TMViewFrame*>* list : batches.delivering)
+    std::replace(held.frames.begin(), held.frames.end(), frame, static_cast<TMViewFrame*>(nullptr));
+    for (std::vector<TMViewFrame*>* list : held.redrawing)
         std::replace(list->begin(), list->end(), frame, static_cast<TMViewFrame*>(nullptr));
 }
 
-// Ends one batch; at the end of the outermost one the held frames are redrawn.
-void EndBatch()
+// Ends one hold; at the end of the outermost one the held frames are redrawn.
+void EndHold()
 {
-    if (--batches.open > 0)
+    if (--held.holds > 0)
         return;
-    std::vector<TMViewFrame*> frames = std::move(batches.held);
-    batches.held.clear();
-    batches.delivering.push_back(&frames);
-    struct TDelivered {
-        ~TDelivered() { batches.delivering.pop_back(); }
-    } delivered;
+    std::vector<TMViewFrame*> frames = std::move(held.frames);
+    held.frames.clear();
+    held.redrawing.push_back(&frames);
+    struct TRedrawn {
+        ~TRedrawn() { held.redrawing.pop_back(); }
+    } redrawn;
     for (TMViewFrame* frame : frames)
         if (frame)
             frame->DeliverUpdate();
@@ -77,29 +76,22 @@ void EndBatch()
 
 }  // namespace
 
-// ---- batches ----
+// ---- held redraws ----
 
-TMNotifyBatch::TMNotifyBatch() { ++batches.open; }
-
-TMNotifyBatch::~TMNotifyBatch()
+void HoldRedrawsDuring(const std::function<void()>& work)
 {
-    if (ended_)
-        return;
+    ++held.holds;
     try {
-        Deliver();
-    } catch (const std::exception& e) {
-        DebugLog(std::string("A view's held redraw failed: ") + e.what());
+        work();
     } catch (...) {
-        DebugLog("A view's held redraw failed with an unknown error");
+        try {
+            EndHold();
+        } catch (...) {
+            DebugLog("A view's held redraw failed: " + CurrentExceptionText());
+        }
+        throw;
     }
-}
-
-void TMNotifyBatch::Deliver()
-{
-    if (ended_)
-        return;
-    ended_ = true;
-    EndBatch();
+    EndHold();
 }
 
 // ---- listeners ----

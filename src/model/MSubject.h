@@ -3,6 +3,7 @@
 // observers, and the change notification that runs frames, observers, then the parent.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,26 +73,15 @@ private:
     int updating_ = 0;
 };
 
-// Holds back the view updates that Notify() makes in this thread while it lives (nested batches
-// count as one): a frame that the notifications of several subjects reach, such as a view of the
-// whole system attached to every network, is redrawn once, when the outermost batch ends, from
-// the model as it is then. The frames are redrawn in the order they were first reached; a frame
-// destroyed meanwhile is skipped. Observers and notifications that carry an event are not held.
-class TMNotifyBatch {
-public:
-    TMNotifyBatch();
-    // Ends the batch unless Deliver did; a redraw that fails then is logged.
-    ~TMNotifyBatch();
-    TMNotifyBatch(const TMNotifyBatch&) = delete;
-    TMNotifyBatch& operator=(const TMNotifyBatch&) = delete;
-
-    // Ends the batch now; when it is the outermost one, the held redraws run and a failure
-    // reaches the caller (the redraws after the failing one are dropped).
-    void Deliver();
-
-private:
-    bool ended_ = false;
-};
+// Runs work with the view redraws that Notify() makes in this thread held back (inside work, a
+// further call holds them for the outer one): a frame that the notifications of several subjects
+// reach, such as a view of the whole system attached to every network, is redrawn once, when the
+// outermost call ends, from the model as it is then. The frames are redrawn in the order they
+// were first reached; a frame destroyed meanwhile is skipped. Observers and notifications that
+// carry an event are not held. What work or a redraw raises reaches the caller (the redraws after
+// a failing one are dropped); when work fails, the held frames are still redrawn and a redraw
+// that fails then is logged.
+void HoldRedrawsDuring(const std::function<void()>& work);
 
 class TMSubject {
 public:
@@ -114,7 +104,7 @@ public:
     virtual void Attach(TMObserver* observer);
     virtual void Detach(TMObserver* observer);
 
-    // When enabled: every frame (held back while a TMNotifyBatch is open in this thread), then
+    // When enabled: every frame (held back inside HoldRedrawsDuring in this thread), then
     // every observer, in the order of attachment, then the
     // parent's Notify (which applies the parent's own switch). A party detached during the walk
     // is not called afterwards; one attached during it is called from the next notification on.

@@ -67,16 +67,16 @@ void TMSystem::CheckNetworks()
         return;
     // The views of several networks (the navigation tree, the to-do list) are redrawn once, after
     // the last network's check, instead of once per network.
-    TMNotifyBatch batch;
-    const auto count = static_cast<uint16_t>(Networks.size());
-    for (uint16_t i = 0; i < count; ++i) {
-        TMNetwork* network = Networks[i].get();
-        if (!network || !network->GetTopology())
-            continue;
-        network->GetTopology()->CheckNetwork();
-        network->Notify();
-    }
-    batch.Deliver();
+    HoldRedrawsDuring([this] {
+        const auto count = static_cast<uint16_t>(Networks.size());
+        for (uint16_t i = 0; i < count; ++i) {
+            TMNetwork* network = Networks[i].get();
+            if (!network || !network->GetTopology())
+                continue;
+            network->GetTopology()->CheckNetwork();
+            network->Notify();
+        }
+    });
 }
 
 void TMSystem::BuildTodoList()
