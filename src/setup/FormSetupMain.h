@@ -212,8 +212,6 @@ private:
     void OpenStartupFile(const std::string& fileName, bool quietWhenMissing);
     void UpdateCaption();
     void ShowWelcomePage();
-    // Empties the shown system, tells its views and shows the welcome page.
-    void ClearShownSystem();
     // Gives the tree, the to-do view and the monitoring view the system (null detaches them).
     void AttachSystemViews(TMSystem* system);
     // The current format, read in the worker thread into a new system that replaces this one.

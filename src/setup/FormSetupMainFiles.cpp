@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStackedWidget>
-#include <exception>
 
 #include "files/MXMLThread.h"
 #include "files/OlderSystemFiles.h"
@@ -167,33 +166,28 @@ void ShowLoadWarnings(const TMSystem& system)
 
 }  // namespace
 
-void TSetupMainForm::ClearShownSystem()
+void TSetupMainForm::LoadSystemFile(const std::string& fileName)
 {
     TMSystem* current = GetCurrentSystem();
     current->Clear();
     current->Notify();
     ShowWelcomePage();
-}
-
-void TSetupMainForm::LoadSystemFile(const std::string& fileName)
-{
-    const auto& loaders = SystemFileLoaders();
-    auto it = loaders.find(ExtensionWithDot(fileName));
-    const TSystemFileLoader load = it != loaders.end() ? it->second : &TSetupMainForm::LoadOtherSystemFile;
-    // The current format's loader empties the shown system itself, while its worker reads.
-    if (load != &TSetupMainForm::LoadCurrentSystemFile)
-        ClearShownSystem();
     try {
+        const auto& loaders = SystemFileLoaders();
+        auto it = loaders.find(ExtensionWithDot(fileName));
+        const TSystemFileLoader load = it != loaders.end() ? it->second : &TSetupMainForm::LoadOtherSystemFile;
         (this->*load)(fileName);
-        TMSystem* current = GetCurrentSystem();
+        current = GetCurrentSystem();
         if (current->GetNetworkCount() > 0)
             ui->MTreeSystemView1->Select(current->GetNetwork(0)->ObjectId, {});
         // A system just read has its to-do lists built as after any change.
         current->RequestNetworkCheck();
         ShowLoadWarnings(*current);
     } catch (const Exception&) {
-        GetCurrentSystem()->SetNotifyEnabled(true);
-        ClearShownSystem();
+        TMSystem* system = GetCurrentSystem();
+        system->SetNotifyEnabled(true);
+        system->Clear();
+        system->Notify();
         throw;
     }
 }
@@ -204,21 +198,9 @@ void TSetupMainForm::LoadCurrentSystemFile(const std::string& fileName)
     std::unique_ptr<TMSystem> loaded;
     {
         TMProgress progress(0, "Loading.");
-        MXMLThread worker(fileName, &progress);
-        // Freeing a large system takes a while: it is done while the worker reads the file. The
-        // worker is waited for also when emptying fails, so that it never waits for a GUI thread
-        // that has gone on.
-        worker.Start();
-        std::exception_ptr clearFailed;
-        try {
-            ClearShownSystem();
-        } catch (...) {
-            clearFailed = std::current_exception();
-        }
         current->SetNotifyEnabled(false);
+        MXMLThread worker(fileName, &progress);
         RunWorkerThread(worker);
-        if (clearFailed)
-            std::rethrow_exception(clearFailed);
         current->SetNotifyEnabled(true);
         loaded = std::move(worker.LoadedSystem);
         // The worker has shown why; one message is enough.
