@@ -3,8 +3,12 @@
 // and loaded through the programs' real main windows offscreen, each measured beside the
 // library's own step on the same file in the same run:
 //   open   File > Open of the plain file in a running wyxpc that shows it already, against the
-//          library's load of that file (both free the system they had before);
-//   start  wyxpc started with the file on its command line until its caption names the file;
+//          library's load of that file (both free the system they had before); a load asks for a
+//          check of the system it made (its to-do lists, shown in the to-do view, and the
+//          navigation tree drawn again), and is timed until the command has returned, that check
+//          has run and the window is painted;
+//   start  wyxpc started with the file on its command line until its caption names the file and
+//          the check the load asks for has run;
 //   save   wyxpc saving the opened system (packed), against the library's string writer and
 //          packing on a system loaded from the same file; the window's file is checked to hold
 //          exactly the text the library writes for its system; a save asks for a check of the
@@ -185,29 +189,35 @@ TTime LibraryLoad(const std::string& file)
     return watch.Elapsed();
 }
 
+// Runs the GUI thread's events until the shown system's check thread has run more than count
+// checks and none is asked for that has not run (a check asked for while one runs comes after
+// it); false when that did not come within a minute.
+bool WaitForCheck(TSetupMainForm& form, int count)
+{
+    const auto giveUp = Clock::now() + std::chrono::minutes(1);
+    const auto checked = [&] {
+        const TMSystemThread& thread = *form.GetSystem()->CheckThread;
+        return thread.CheckCount() > count && !thread.IsCheckPending();
+    };
+    WaitFor([&] { return checked() || Clock::now() > giveUp; });
+    return checked();
+}
+
 // wyxpc with the file on its command line, from the program's start to its caption naming the
-// file, the window painted.
-TTime StartSetupTool(const std::string& file, std::unique_ptr<TSetupProgram>& program)
+// file (the caption may show it with or without its folder) and the check that the load asks
+// for run, the window painted. False in checked when the check did not come.
+TTime StartSetupTool(const std::string& file, std::unique_ptr<TSetupProgram>& program, bool& checked)
 {
     const TStopwatch watch;
     program = std::make_unique<TSetupProgram>(std::vector<std::string>{"wyxpc", file});
     TSetupMainForm& form = program->MainForm();
     form.resize(1000, 700);
     form.show();
-    const QString name = QString::fromStdString(file);
-    WaitFor([&] { return form.windowTitle().startsWith(name); });
+    const QString name = QString::fromStdString(fs::path(file).filename().string());
+    WaitFor([&] { return form.windowTitle().contains(name); });
+    checked = WaitForCheck(form, 0);
     QApplication::processEvents();
     return watch.Elapsed();
-}
-
-// Runs the GUI thread's events until the shown system's check thread has run more than count
-// checks; false when none came within a minute.
-bool WaitForCheck(TSetupMainForm& form, int count)
-{
-    const auto giveUp = Clock::now() + std::chrono::minutes(1);
-    const auto checks = [&] { return form.GetSystem()->CheckThread->CheckCount(); };
-    WaitFor([&] { return checks() > count || Clock::now() > giveUp; });
-    return checks() > count;
 }
 
 bool HoldsTheWholeSystem(TSetupProgram& program)
@@ -215,14 +225,27 @@ bool HoldsTheWholeSystem(TSetupProgram& program)
     return program.MainForm().GetSystem()->GetModemCount() == kNetworks * kModemsPerNetwork;
 }
 
+// wyxpc started with the file, for the steps that begin with the system shown; false when it
+// did not show and check the whole system.
+bool StartWithTheSystem(const std::string& file, std::unique_ptr<TSetupProgram>& program)
+{
+    bool checked = false;
+    StartSetupTool(file, program, checked);
+    return checked && HoldsTheWholeSystem(*program);
+}
+
 // File > Open in a running wyxpc that shows the system already, the open dialog answered with
-// the file, until the command has returned and the window is painted.
+// the file, until the command has returned, the check that the load asks for has run in the
+// system it made and the window is painted.
 void BM_OpenInSetupTool(benchmark::State& state)
 {
     bench::EnsureApp();
     TFiles& files = Files();
     std::unique_ptr<TSetupProgram> program;
-    StartSetupTool(files.plain, program);
+    if (!StartWithTheSystem(files.plain, program)) {
+        state.SkipWithError("wyxpc did not start with the whole system");
+        return;
+    }
     TSetupMainForm& form = program->MainForm();
     form.ExecuteOpenDialog = [&](TFileDialogState& dialog) {
         dialog.FileName = files.plain;
@@ -232,10 +255,11 @@ void BM_OpenInSetupTool(benchmark::State& state)
         const TTime library = LibraryLoad(files.plain);
         const TStopwatch watch;
         form.ExecuteAction("FileOpen");
+        const bool checked = WaitForCheck(form, 0);
         QApplication::processEvents();
         const TTime window = watch.Elapsed();
-        if (!HoldsTheWholeSystem(*program)) {
-            state.SkipWithError("the window did not open the whole system");
+        if (!checked || !HoldsTheWholeSystem(*program)) {
+            state.SkipWithError("the window did not open and check the whole system");
             break;
         }
         Record(state, "open in wyxpc", library, window);
@@ -250,9 +274,10 @@ void BM_StartSetupToolWithFile(benchmark::State& state)
     for (auto _ : state) {
         const TTime library = LibraryLoad(files.plain);
         std::unique_ptr<TSetupProgram> program;
-        const TTime window = StartSetupTool(files.plain, program);
-        if (!HoldsTheWholeSystem(*program)) {
-            state.SkipWithError("the window did not open the whole system");
+        bool checked = false;
+        const TTime window = StartSetupTool(files.plain, program, checked);
+        if (!checked || !HoldsTheWholeSystem(*program)) {
+            state.SkipWithError("the window did not open and check the whole system");
             break;
         }
         program.reset();
@@ -279,7 +304,10 @@ void BM_SaveFromSetupTool(benchmark::State& state)
     TFiles& files = Files();
     std::unique_ptr<TMSystem> own = XMLUtility::loadSystemFile(files.plain, nullptr);
     std::unique_ptr<TSetupProgram> program;
-    StartSetupTool(files.plain, program);
+    if (!StartWithTheSystem(files.plain, program)) {
+        state.SkipWithError("wyxpc did not start with the whole system");
+        return;
+    }
     TSetupMainForm& form = program->MainForm();
     const std::string libraryFile = files.folder.File("library-saved.wqxd");
     const std::string windowFile = files.folder.File("window-saved.wqxd");

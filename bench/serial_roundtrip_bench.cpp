@@ -40,6 +40,7 @@
 #include "LoopbackPort.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
+#include "SummaryMain.h"
 #include "foundation/WellKnownIds.h"
 #include "protocol/WYXPacket.h"
 
@@ -610,13 +611,4 @@ void PrintSummary()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    return 0;
-}
+int main(int argc, char** argv) { return wyx::bench::RunWithSummary(argc, argv, PrintSummary); }

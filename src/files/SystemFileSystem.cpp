@@ -92,9 +92,9 @@ std::unique_ptr<TMSystem> MXMLHandler::parseFile(const std::string& fileName,
                                                  TWYXProgressTracker* progress)
 {
     SetPosition(progress, 0, "Loading file.");
-    const std::string text = XMLUtility::readPlainFile(fileName);
+    std::string text = XMLUtility::readPlainFile(fileName);
     pugi::xml_document document;
-    XMLUtility::parseDocument(document, text);
+    XMLUtility::parseDocumentInPlace(document, text);
     return parseSystem(document, progress);
 }
 

@@ -127,19 +127,34 @@ bool fileBeginsAsXml(const std::string& fileName)
     return beginsAsXml(std::string_view(head, static_cast<size_t>(in.gcount())));
 }
 
-void parseDocument(pugi::xml_document& document, std::string_view text)
+namespace {
+
+// Line ends stay as written so that values holding CR LF come back unchanged; pugixml never
+// reads a DTD or an external entity.
+constexpr unsigned kParseOptions =
+    (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single | pugi::parse_comments;
+
+void CheckParsed(const pugi::xml_document& document, const pugi::xml_parse_result& result)
 {
-    // Line ends stay as written so that values holding CR LF come back unchanged; pugixml
-    // never reads a DTD or an external entity.
-    constexpr unsigned kOptions =
-        (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single | pugi::parse_comments;
-    const pugi::xml_parse_result result =
-        document.load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8);
     if (!result)
         throw Exception(std::string("XML parse error: ") + result.description() + " at offset " +
                         std::to_string(result.offset));
     if (!document.document_element())
         throw Exception("XML parse error: No document element found");
+}
+
+}  // namespace
+
+void parseDocument(pugi::xml_document& document, std::string_view text)
+{
+    CheckParsed(document,
+                document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8));
+}
+
+void parseDocumentInPlace(pugi::xml_document& document, std::string& text)
+{
+    CheckParsed(document,
+                document.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8));
 }
 
 pugi::xml_node getSubnode(const pugi::xml_node& parent, const char* name)

@@ -77,6 +77,10 @@ auto loadPackedFirst(Packed&& packed, Plain&& plain, IsPlain&& isPlain) -> declt
 // rewritten, comments are kept (they count as children), no DTD is ever read. Raises
 // Exception with the parser's message when the text is not well-formed.
 void parseDocument(pugi::xml_document& document, std::string_view text);
+// The same, parsing the text where it lies instead of in a copy (a large file's text is not
+// held twice): the document's values point into the text, which it changes and which must
+// outlive it.
+void parseDocumentInPlace(pugi::xml_document& document, std::string& text);
 
 // The first child element of that name; raises "XMLUtility::getSubnode() - Missing node " +
 // name when there is none.

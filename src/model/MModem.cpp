@@ -319,10 +319,17 @@ const TWYXConnection* TMModem::GetConnection() const
 
 bool TMModem::IsModified()
 {
-    if (Modified)
+    if (IsModifiedApartFromNetworkConnection())
         return true;
     const TWYXConnection* connection = GetConnection();
-    if (connection && connection->IsModified())
+    return connection && connection != &Connection && connection->IsModified();
+}
+
+bool TMModem::IsModifiedApartFromNetworkConnection()
+{
+    if (Modified)
+        return true;
+    if (GetConnection() == &Connection && Connection.IsModified())
         return true;
     return Properties.IsModified();
 }

@@ -116,7 +116,12 @@ public:
     const TWYXConnection* GetConnection() const;
 
     // ---- state ----
+    // A change not saved yet: the modem's own, its connection's (see GetConnection) or a
+    // property's.
     bool IsModified();
+    // The same apart from the network's connection, which the network looks at once for all of
+    // its modems.
+    bool IsModifiedApartFromNetworkConnection();
     void SetModified(bool modified) { Modified = modified; }
     void ClearModified();
     bool IsSyncNeeded() const;

@@ -48,7 +48,9 @@ bool TMNetwork::IsModified()
 {
     if (Modified || Comm->IsModified())
         return true;
-    return std::any_of(Modems.begin(), Modems.end(), [](auto& modem) { return modem->IsModified(); });
+    // The modems that go through the network's connection would each compare it again.
+    return std::any_of(Modems.begin(), Modems.end(),
+                       [](auto& modem) { return modem->IsModifiedApartFromNetworkConnection(); });
 }
 
 void TMNetwork::ResetModified()

@@ -30,7 +30,69 @@ private:
     int& count_;
 };
 
+// The redraws held in this thread: how many HoldRedrawsDuring calls run, the frames whose
+// redraw waits for the end of the outermost one, and the lists being redrawn (a frame destroyed
+// meanwhile is nulled in each).
+struct THeldRedraws {
+    int holds = 0;
+    std::vector<TMViewFrame*> frames;
+    std::vector<std::vector<TMViewFrame*>*> redrawing;
+};
+
+thread_local THeldRedraws held;
+
+// False when no hold runs: the frame is to be redrawn now.
+bool HoldBack(TMViewFrame* frame)
+{
+    if (held.holds == 0)
+        return false;
+    if (std::find(held.frames.begin(), held.frames.end(), frame) == held.frames.end())
+        held.frames.push_back(frame);
+    return true;
+}
+
+void ForgetHeld(TMViewFrame* frame)
+{
+    std::replace(held.frames.begin(), held.frames.end(), frame, static_cast<TMViewFrame*>(nullptr));
+    for (std::vector<TMViewFrame*>* list : held.redrawing)
+        std::replace(list->begin(), list->end(), frame, static_cast<TMViewFrame*>(nullptr));
+}
+
+// Ends one hold; at the end of the outermost one the held frames are redrawn.
+void EndHold()
+{
+    if (--held.holds > 0)
+        return;
+    std::vector<TMViewFrame*> frames = std::move(held.frames);
+    held.frames.clear();
+    held.redrawing.push_back(&frames);
+    struct TRedrawn {
+        ~TRedrawn() { held.redrawing.pop_back(); }
+    } redrawn;
+    for (TMViewFrame* frame : frames)
+        if (frame)
+            frame->DeliverUpdate();
+}
+
 }  // namespace
+
+// ---- held redraws ----
+
+void HoldRedrawsDuring(const std::function<void()>& work)
+{
+    ++held.holds;
+    try {
+        work();
+    } catch (...) {
+        try {
+            EndHold();
+        } catch (...) {
+            DebugLog("A view's held redraw failed: " + CurrentExceptionText());
+        }
+        throw;
+    }
+    EndHold();
+}
 
 // ---- listeners ----
 
@@ -42,6 +104,7 @@ TMObserver::~TMObserver()
 
 TMViewFrame::~TMViewFrame()
 {
+    ForgetHeld(this);
     while (!AttachedSubjects().empty())
         AttachedSubjects().back()->Detach(this);
 }
@@ -155,7 +218,7 @@ void TMSubject::Notify()
         return;
     const std::vector<TMViewFrame*> frames = Frames;
     for (TMViewFrame* frame : frames)
-        if (StillAttached(Frames, frame))
+        if (StillAttached(Frames, frame) && !HoldBack(frame))
             frame->DeliverUpdate();
     const std::vector<TMObserver*> observers = Observers;
     for (TMObserver* observer : observers)

@@ -3,6 +3,7 @@
 // observers, and the change notification that runs frames, observers, then the parent.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,16 @@ private:
     int updating_ = 0;
 };
 
+// Runs work with the view redraws that Notify() makes in this thread held back (inside work, a
+// further call holds them for the outer one): a frame that the notifications of several subjects
+// reach, such as a view of the whole system attached to every network, is redrawn once, when the
+// outermost call ends, from the model as it is then. The frames are redrawn in the order they
+// were first reached; a frame destroyed meanwhile is skipped. Observers and notifications that
+// carry an event are not held. What work or a redraw raises reaches the caller (the redraws after
+// a failing one are dropped); when work fails, the held frames are still redrawn and a redraw
+// that fails then is logged.
+void HoldRedrawsDuring(const std::function<void()>& work);
+
 class TMSubject {
 public:
     TMSubject();
@@ -93,7 +104,8 @@ public:
     virtual void Attach(TMObserver* observer);
     virtual void Detach(TMObserver* observer);
 
-    // When enabled: every frame, then every observer, in the order of attachment, then the
+    // When enabled: every frame (held back inside HoldRedrawsDuring in this thread), then
+    // every observer, in the order of attachment, then the
     // parent's Notify (which applies the parent's own switch). A party detached during the walk
     // is not called afterwards; one attached during it is called from the next notification on.
     virtual void Notify();

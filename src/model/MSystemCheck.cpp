@@ -65,14 +65,18 @@ void TMSystem::CheckNetworks()
 {
     if (!IsNotifyEnabled() || HoldCheck())
         return;
-    const auto count = static_cast<uint16_t>(Networks.size());
-    for (uint16_t i = 0; i < count; ++i) {
-        TMNetwork* network = Networks[i].get();
-        if (!network || !network->GetTopology())
-            continue;
-        network->GetTopology()->CheckNetwork();
-        network->Notify();
-    }
+    // The views of several networks (the navigation tree, the to-do list) are redrawn once, after
+    // the last network's check, instead of once per network.
+    HoldRedrawsDuring([this] {
+        const auto count = static_cast<uint16_t>(Networks.size());
+        for (uint16_t i = 0; i < count; ++i) {
+            TMNetwork* network = Networks[i].get();
+            if (!network || !network->GetTopology())
+                continue;
+            network->GetTopology()->CheckNetwork();
+            network->Notify();
+        }
+    });
 }
 
 void TMSystem::BuildTodoList()

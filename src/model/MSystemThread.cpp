@@ -60,6 +60,12 @@ int TMSystemThread::CheckCount() const
     return checks_;
 }
 
+bool TMSystemThread::IsCheckPending() const
+{
+    std::scoped_lock lock(lock_);
+    return !stopping_ && (signalled_ || pending_ != nullptr);
+}
+
 void TMSystemThread::Execute()
 {
     std::unique_lock lock(lock_);

@@ -33,6 +33,8 @@ public:
     bool IsRunning() const;
     // Checks that ran to the end or raised, since construction.
     int CheckCount() const;
+    // True while a check is asked for and has not run to its end yet (never after a stop).
+    bool IsCheckPending() const;
 
 private:
     void Execute();

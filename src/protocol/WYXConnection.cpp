@@ -51,7 +51,11 @@ TWYXConnection::TWYXConnection()
 
 std::string TWYXConnection::Lines(std::string_view passwordValue) const
 {
+    // Made in one allocation: the text is built for every modem each time a large system is
+    // asked whether it changed.
     std::string s;
+    s.reserve(256 + Address.size() + SerialPort.size() + SerialBPS.size() + SerialSettings.size() +
+              passwordValue.size());
     auto line = [&s](std::string_view key, std::string_view value) {
         s.append(key).append("=").append(value).append("\r\n");
     };

@@ -184,9 +184,12 @@ void TSetupMainForm::FormCreate()
               TRACE_OUT_FILE | TRACE_OUT_DEBUGGER | TRACE_OUT_TCP);
 
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
-    // A new selection changes what the commands act on: their states follow at once.
-    connect(ui->MTreeSystemView1->Tree(), &QTreeWidget::currentItemChanged, commands_,
-            [this] { commands_->UpdateActions(); });
+    // A new selection changes what the commands act on: their states follow at once, or at the
+    // end of the command that changed it (a large system's rules take a while to evaluate).
+    connect(ui->MTreeSystemView1->Tree(), &QTreeWidget::currentItemChanged, commands_, [this] {
+        if (commands_->RunningCommands() == 0)
+            commands_->UpdateActions();
+    });
     commands_->UpdateActions();
     commands_->StartIdleUpdates(250);
 }

@@ -3,7 +3,6 @@
 #include "setup/FrameToDoView.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -49,6 +48,9 @@ TMToDoView::TMToDoView(QWidget* owner) : TMSystemView(owner)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ButtonGroup1 = new QWidget;
     ButtonGroup1->setObjectName("ButtonGroup1");
+    // One style sheet for all the buttons: a sheet of each button's own costs thousands of
+    // style set-ups when a large system's items are shown.
+    ButtonGroup1->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 1px 4px; }"));
     buttons_ = new QVBoxLayout(ButtonGroup1);
     buttons_->setContentsMargins(0, 0, 0, 0);
     buttons_->setSpacing(1);
@@ -64,7 +66,9 @@ TMToDoView::TMToDoView(QWidget* owner) : TMSystemView(owner)
 
 TMToDoView::~TMToDoView() = default;
 
-int TMToDoView::ButtonCount() const { return buttons_->count() - 1; }
+int TMToDoView::ButtonCount() const { return shown_; }
+
+int TMToDoView::MadeButtonCount() const { return buttons_->count() - 1; }
 
 QPushButton* TMToDoView::Button(int index) const
 {
@@ -80,7 +84,8 @@ TMNetwork* TMToDoView::ActiveNetwork(TMSystem& system) const
 
 void TMToDoView::SetButton(int index, const std::string& caption, const std::string& hint)
 {
-    if (QPushButton* button = Button(index)) {
+    if (index < MadeButtonCount()) {
+        auto* button = qobject_cast<QPushButton*>(buttons_->itemAt(index)->widget());
         auto& shown = texts_[static_cast<size_t>(index)];
         if (shown.first != caption) {
             button->setText(ToQString(caption));
@@ -90,13 +95,14 @@ void TMToDoView::SetButton(int index, const std::string& caption, const std::str
             button->setToolTip(ToQString(hint));
             shown.second = hint;
         }
+        if (index >= shown_)
+            button->show();
         return;
     }
     texts_.emplace_back(caption, hint);
     auto* button = new QPushButton(ToQString(caption), ButtonGroup1);
     button->setObjectName(QStringLiteral("ButtonToDo%1").arg(index + 1));
     button->setToolTip(ToQString(hint));
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 1px 4px;"));
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, [this, index] { ButtonGroup1Click(index); });
     buttons_->insertWidget(index, button);
@@ -110,19 +116,22 @@ void TMToDoView::ViewUpdate()
     if (!system || !isVisible())
         return;
     // The buttons there are reused: making thousands of buttons for the items of a large system
-    // takes long. New ones are added to the group hidden: each one shown in a group on the
-    // screen would lay out the whole group again.
+    // takes long. Buttons are added, shown again or hidden while the group is hidden: each one
+    // shown in a group on the screen would lay out the whole group again.
     bool hidden = false;
+    const auto hideGroup = [&] {
+        if (!hidden)
+            ButtonGroup1->hide();
+        hidden = true;
+    };
     const auto showAgain = qScopeGuard([&] {
         if (hidden)
             ButtonGroup1->show();
     });
     int count = 0;
     auto show = [&](const std::string& caption, const std::string& hint) {
-        if (count >= ButtonCount() && !hidden) {
-            ButtonGroup1->hide();
-            hidden = true;
-        }
+        if (count >= shown_)
+            hideGroup();
         SetButton(count, Numbered(static_cast<unsigned>(count + 1), caption), hint);
         ++count;
     };
@@ -143,23 +152,14 @@ void TMToDoView::ViewUpdate()
         for (TMTodoItem* item : system->GetTodoList())
             show(item->GetText(), {});
     }
-    // A button left over may be the one whose click led here: they go once the click has
-    // returned, all in one step (a deferred delete of each would search the queue of posted
-    // events once per button).
-    std::vector<QPointer<QWidget>> unused;
-    texts_.resize(static_cast<size_t>(count));
-    while (ButtonCount() > count) {
-        QLayoutItem* item = buttons_->takeAt(ButtonCount() - 1);
-        if (QWidget* button = item->widget()) {
-            button->hide();
-            unused.emplace_back(button);
-        }
-        delete item;
-    }
-    if (!unused.empty())
-        QMetaObject::invokeMethod(
-            this, [unused = std::move(unused)] { for (const QPointer<QWidget>& button : unused) delete button.data(); },
-            Qt::QueuedConnection);
+    // The buttons left over are hidden, not deleted: one may be the button whose click led here,
+    // and the next rebuild (after the next file is opened, say) shows them again instead of
+    // making thousands of buttons anew.
+    if (count < shown_)
+        hideGroup();
+    for (int index = count; index < shown_; ++index)
+        buttons_->itemAt(index)->widget()->hide();
+    shown_ = count;
     Label1->setText(ToQString(heading));
     scroll_->verticalScrollBar()->setValue(0);
 }

@@ -48,17 +48,22 @@ protected:
 
 private:
     TMNetwork* ActiveNetwork(TMSystem& system) const;
-    // Shows the caption and the hint on the button of that index: the one there, or a new one
-    // after the last.
+    // Shows the caption and the hint on the button of that index: the one there (shown again if
+    // it was hidden), or a new one after the last.
     void SetButton(int index, const std::string& caption, const std::string& hint);
+    // The buttons in the group, the hidden ones after the shown ones included.
+    int MadeButtonCount() const;
 
     QLabel* Label1;
     QScrollArea* scroll_;
     QWidget* ButtonGroup1;
     QVBoxLayout* buttons_;
-    // The caption and the hint each button shows, by index: a rebuild that finds them unchanged
-    // leaves the button alone.
+    // The caption and the hint each button made shows, by index: a rebuild that finds them
+    // unchanged leaves the button alone.
     std::vector<std::pair<std::string, std::string>> texts_;
+    // The buttons shown, the first ones of the group; the rest are hidden until a rebuild needs
+    // them.
+    int shown_ = 0;
 };
 
 }  // namespace wyx

@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-#include <functional>
 
 #include "foundation/DebugLog.h"
 #include "foundation/ObjectId.h"
@@ -111,14 +110,24 @@ TMTreeNodeData* TMTreeSystemView::NewNodeData(const std::string& viewName, const
     return NodeDataStore.back().get();
 }
 
-QTreeWidgetItem* TMTreeSystemView::AddNode(QTreeWidgetItem* parent, const std::string& caption,
-                                           TMTreeNodeData* data, int image)
+QTreeWidgetItem* TMTreeSystemView::NewNode(const std::string& caption, TMTreeNodeData* data, int image)
 {
-    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
+    auto* node = new QTreeWidgetItem;
     node->setText(0, ToQString(caption));
     node->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
     if (image >= 0 && image < ImageListTreeSystemView.size())
         node->setIcon(0, ImageListTreeSystemView[image]);
+    return node;
+}
+
+QTreeWidgetItem* TMTreeSystemView::AddNode(QTreeWidgetItem* parent, const std::string& caption,
+                                           TMTreeNodeData* data, int image)
+{
+    QTreeWidgetItem* node = NewNode(caption, data, image);
+    if (parent)
+        parent->addChild(node);
+    else
+        TreeView1->addTopLevelItem(node);
     return node;
 }
 
@@ -270,14 +279,20 @@ void TMTreeSystemView::RefreshModemNodes(QTreeWidgetItem* modemsNode, TMNetwork&
     data->ChildCount = count;
     const bool expanded = modemsNode->isExpanded();
     qDeleteAll(modemsNode->takeChildren());
+    // The nodes join the tree in one step: a large network's thousand nodes added one by one
+    // would each be announced to the tree on their own.
+    QList<QTreeWidgetItem*> nodes;
+    nodes.reserve(count);
     for (uint16_t i = 0; i < count; ++i) {
         TMModem* modem = network.GetModem(i);
         if (!modem)
             break;
-        QTreeWidgetItem* node = AddNode(modemsNode, modem->GetName(),
-                                        NewNodeData(views::kModemView, nodekind::kModem, modem->ObjectId), -1);
+        QTreeWidgetItem* node =
+            NewNode(modem->GetName(), NewNodeData(views::kModemView, nodekind::kModem, modem->ObjectId), -1);
         SetModemIcon(node, *modem);
+        nodes << node;
     }
+    modemsNode->addChildren(nodes);
     modemsNode->setExpanded(expanded);
 }
 
@@ -313,21 +328,29 @@ void TMTreeSystemView::SetModemIcon(QTreeWidgetItem* node, TMModem& modem)
 void TMTreeSystemView::RemoveGoneNetworks()
 {
     TMSystem* system = GetSystem();
-    // Depth first: a deleted node takes its children with it, so they are never visited.
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* parent) {
-        for (int i = 0; i < parent->childCount();) {
-            QTreeWidgetItem* node = parent->child(i);
-            TMTreeNodeData* data = NodeData(node);
-            if (data && IsObjectIdOfType(data->SubjectName, otNetwork) &&
-                !(system && system->FindNetwork(data->SubjectName))) {
-                delete parent->takeChild(i);
-                continue;
-            }
-            walk(node);
-            ++i;
-        }
+    const auto gone = [&](const QTreeWidgetItem* node) {
+        const TMTreeNodeData* data = NodeData(node);
+        return data && IsObjectIdOfType(data->SubjectName, otNetwork) &&
+               !(system && system->FindNetwork(data->SubjectName));
     };
-    walk(TreeView1->invisibleRootItem());
+    // A network's nodes are a group's root and the root's children (AddNetworkNodes): the nodes
+    // below them, the modems' among them, are not searched. A deleted node takes its children
+    // with it.
+    QTreeWidgetItem* top = TreeView1->invisibleRootItem();
+    for (int i = 0; i < top->childCount();) {
+        QTreeWidgetItem* root = top->child(i);
+        if (gone(root)) {
+            delete top->takeChild(i);
+            continue;
+        }
+        for (int child = 0; child < root->childCount();) {
+            if (gone(root->child(child)))
+                delete root->takeChild(child);
+            else
+                ++child;
+        }
+        ++i;
+    }
 }
 
 void TMTreeSystemView::SetStatusBar(QLabel* panel)

@@ -87,6 +87,8 @@ private:
     void SelectNode(QTreeWidgetItem* node);
     TMTreeNodeData* NewNodeData(const std::string& viewName, const std::string& kind,
                                 const std::string& subjectName, int32_t count = 0);
+    // A node that is in no tree yet.
+    QTreeWidgetItem* NewNode(const std::string& caption, TMTreeNodeData* data, int image);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& caption,
                              TMTreeNodeData* data, int image);
     void AddNetworkNodes(TMNetwork& network);

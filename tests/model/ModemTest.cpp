@@ -257,6 +257,14 @@ TEST_F(ModemTest, ModifiedStateFollowsFlagConnectionAndProperties)
     EXPECT_FALSE(modem->IsModified());
     modem->GetProperty(kIdModel)->SetValue("X");
     EXPECT_TRUE(modem->IsModified());
+
+    // The modem's own connection counts for its network too.
+    network->ResetModified();
+    network->GetComm()->Save();
+    EXPECT_FALSE(network->IsModified());
+    modem->Connection.Timeout = 99;
+    EXPECT_TRUE(modem->IsModified());
+    EXPECT_TRUE(network->IsModified());
 }
 
 TEST_F(ModemTest, AConnectionModeThatTheProgramNeverSetsUsesTheNetworksConnection)

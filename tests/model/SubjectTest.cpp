@@ -1,9 +1,11 @@
-// Change notification: order, the switch, attach rules, listeners that go away, and copies.
+// Change notification: order, the switch, attach rules, listeners that go away, copies, and
+// batches that hold redraws back.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -325,4 +327,70 @@ TEST(Subject, CopiesStartWithoutTheSourcesListeners)
     // The clone's end leaves the source's frames attached to the source.
     { TMSubject temporary(source); }
     EXPECT_EQ(sourceView.AttachedSubjects(), std::vector<TMSubject*>{&source});
+}
+
+TEST(Subject, HeldRedrawsComeOnceEachWhenTheOutermostHoldEnds)
+{
+    Log log;
+    TMSubject north, south;
+    RecordingFrame tree(log, "tree"), page(log, "page");
+    RecordingObserver observer(log, "obs");
+    north.Attach(&tree);
+    south.Attach(&page);
+    south.Attach(&tree);
+    north.Attach(&observer);
+    HoldRedrawsDuring([&] {
+        north.Notify();
+        south.Notify();
+        HoldRedrawsDuring([&] { north.Notify(); });
+        // Observers and notifications with an event are not held.
+        south.Notify(TMObserverEvent{1, 2, "a", "b", 3, 4});
+        EXPECT_EQ(log, (Log{"obs", "obs", "page:1,2,a,b,3,4", "tree:1,2,a,b,3,4"}));
+        log.clear();
+    });
+    // In the order first reached, inside the updating state; afterwards at once again.
+    north.Notify();
+    EXPECT_EQ(log, (Log{"tree", "page", "tree", "obs"}));
+}
+
+TEST(Subject, HeldRedrawsSkipFramesThatWentAwayAndFailuresReachTheCaller)
+{
+    Log log;
+    TMSubject subject;
+    RecordingFrame first(log, "first"), last(log, "last");
+    auto gone = std::make_unique<RecordingFrame>(log, "gone");
+    auto destroyedByFirst = std::make_unique<RecordingFrame>(log, "destroyed by first");
+    for (TMViewFrame* frame : std::vector<TMViewFrame*>{&first, gone.get(), destroyedByFirst.get(), &last})
+        subject.Attach(frame);
+    first.onUpdate = [&] { destroyedByFirst.reset(); };
+    HoldRedrawsDuring([&] {
+        subject.Notify();
+        gone.reset();
+    });
+    EXPECT_EQ(log, (Log{"first", "last"}));
+
+    // A failing redraw ends the hold and reaches the caller.
+    log.clear();
+    first.onUpdate = [] { throw Exception("redraw failed"); };
+    EXPECT_THROW(HoldRedrawsDuring([&] { subject.Notify(); }), Exception);
+    EXPECT_EQ(log, Log{"first"});
+    // Work that fails still has its frames redrawn and its failure reaches the caller; a redraw
+    // that fails then is logged.
+    const auto failingWork = [&] {
+        subject.Notify();
+        throw std::runtime_error("work failed");
+    };
+    log.clear();
+    const std::string debug =
+        CaptureDebug([&] { EXPECT_THROW(HoldRedrawsDuring(failingWork), std::runtime_error); });
+    EXPECT_NE(debug.find("redraw failed"), std::string::npos) << debug;
+    EXPECT_EQ(log, Log{"first"});
+    log.clear();
+    first.onUpdate = nullptr;
+    EXPECT_THROW(HoldRedrawsDuring(failingWork), std::runtime_error);
+    EXPECT_EQ(log, (Log{"first", "last"}));
+    // No hold is left: a notification redraws at once.
+    log.clear();
+    subject.Notify();
+    EXPECT_EQ(log, (Log{"first", "last"}));
 }

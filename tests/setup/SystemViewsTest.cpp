@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QLabel>
+#include <algorithm>
 #include <mutex>
 
 #include "Screenshots.h"
@@ -128,6 +129,26 @@ TEST_F(SystemViews, TheToDoViewNumbersTheNetworksItemsThenTheSystemsAndRunsTheCl
     holder_.system.ClearTodoList();
     view.ButtonGroup1Click(4);
     EXPECT_EQ(ran.size(), 2u);
+
+    // A rebuild with fewer items hides the buttons left over; a later one shows one of them
+    // again with its new caption, and its click runs the new item.
+    view.RefreshView();
+    ASSERT_EQ(view.ButtonCount(), 3);
+    const QList<QPushButton*> made = view.findChildren<QPushButton*>();
+    const auto shown = [](const QPushButton* button) { return button->isVisible(); };
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), shown), 3);
+    {
+        std::scoped_lock lock(holder_.system.TodoLock);
+        holder_.system.TodoList.push_back(std::make_unique<RecordingItem>("Choose the settings", ran));
+    }
+    view.RefreshView();
+    ASSERT_EQ(view.ButtonCount(), 4);
+    EXPECT_EQ(view.Button(3)->text(), "4 Choose the settings");
+    EXPECT_EQ(view.Button(3)->toolTip(), "");
+    EXPECT_TRUE(view.Button(3)->isVisible());
+    EXPECT_FALSE(view.findChild<QPushButton*>("ButtonToDo5")->isVisible());
+    view.Button(3)->click();
+    EXPECT_EQ(ran.back(), "Choose the settings");
 
     // Hidden, the view is not rebuilt.
     view.hide();
