@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <exception>
 #include <map>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -129,17 +128,19 @@ void TMNetworkTopology::BuildTodoList()
         it = last;
     }
 
-    // The ends of every link, gathered once: a search of the links per modem takes long in a
-    // network of a thousand modems.
-    std::set<std::string_view> linked;
+    // The ends of every link, gathered once and sorted: a search of the links per modem takes
+    // long in a network of a thousand modems.
+    std::vector<std::string_view> linked;
+    linked.reserve(network.Links.size() * 2);
     for (const auto& link : network.Links) {
-        linked.insert(link->Modem1);
-        linked.insert(link->Modem2);
+        linked.push_back(link->Modem1);
+        linked.push_back(link->Modem2);
     }
+    std::sort(linked.begin(), linked.end());
     for (auto& modem : network.GetModems()) {
         if (modem->IsSettingsUnchanged())
             AddTodo(Make<TMTodoShowSettingPage>(modem->ObjectId));
-        if (!linked.count(modem->ObjectId))
+        if (!std::binary_search(linked.begin(), linked.end(), std::string_view(modem->ObjectId)))
             AddTodo(Make<TMTodoLink>(modem->ObjectId));
     }
     if (network.RoutingChanged)
