@@ -77,29 +77,25 @@ private:
 
 TCommPortHolder::TCommPortHolder(std::string_view portName) : port_(std::make_unique<TSerialPort>(portName))
 {
-    if (TrafficDebugEnabled())
-        DebugLog("TCommPortHolder( ) constructor");
+    DebugLog("TCommPortHolder( ) constructor");
 }
 
 TCommPortHolder::~TCommPortHolder()
 {
-    if (TrafficDebugEnabled())
-        DebugLog("~TCommPortHolder( )");
+    DebugLog("~TCommPortHolder( )");
     port_->Close();
     ServerLog("Com Port " + port_->GetPortName() + " Closed");
 }
 
 int32_t TCommPortHolder::Addref()
 {
-    if (TrafficDebugEnabled())
-        DebugLog("TCommPortHolder::Addref( )");
+    DebugLog("TCommPortHolder::Addref( )");
     return ++references_;
 }
 
 int32_t TCommPortHolder::Release()
 {
-    if (TrafficDebugEnabled())
-        DebugLog("TCommPortHolder::Release()");
+    DebugLog("TCommPortHolder::Release()");
     return --references_;
 }
 
@@ -172,8 +168,7 @@ void TCommPortHolderRef::Reset() noexcept
         // A port that is not open has nothing to keep open: a failed open leaves no holder.
         const bool unused = holder->Release() <= 0;
         if (unused && (holder->GetKeepOpenCountdown() <= 0 || !holder->GetPort()->IsOpen())) {
-            if (TrafficDebugEnabled())
-                DebugLog("~TCommPortMuxer() : deleting holder");
+            DebugLog("~TCommPortMuxer() : deleting holder");
             doomed.Take(holder);
         }
     }

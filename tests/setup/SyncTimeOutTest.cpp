@@ -16,6 +16,7 @@
 
 #include "ChainNetwork.h"
 #include "MainWindowSupport.h"
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "SimProcess.h"
 #include "foundation/WYXIds.h"
@@ -34,10 +35,6 @@ using namespace wyx;
 
 namespace {
 
-// How long the server waits for the modem's answer. Each value the modem misses costs that long,
-// and each value it answers must come within it however loaded the machine is: a loaded machine
-// took more than 800 ms for an answer.
-constexpr int kModemTimeoutMs = 4000;
 constexpr const char* kSerial = "SN-1";  // wyxsim's serial number of modem 1
 constexpr const char* kSaved = "Settings were succesfully saved into modem's Non-Volatile Memory (NVM)";
 constexpr const char* kNothingSaved = "Nothing was saved into the modem's Non-Volatile Memory (NVM).";
@@ -79,7 +76,7 @@ protected:
         ASSERT_FALSE(sim_->SlavePath().empty()) << "wyxsim did not start";
         server_ = std::make_unique<sim::TSerialServerFixture>(
             std::vector<sim::TServerPortSection>{{"COM1", sim_->SlavePath()}},
-            "Timeout=" + std::to_string(kModemTimeoutMs) + "\r\nKeepOpen=0\r\n");
+            sim::AnsweringServerSettings());
         ASSERT_TRUE(server_->Start()) << "wyxserial does not answer";
 
         system().SetName("Plant");
@@ -89,7 +86,7 @@ protected:
         comm->Address = "127.0.0.1";
         comm->IPPort = server_->Port();
         comm->SerialPort = "COM1";
-        comm->Timeout = 2 * kModemTimeoutMs;
+        comm->Timeout = sim::kServerAnswerMs;
         modem_ = network_->GetMaster();
         modem_->SetSerial(kSerial);
         modem_->GetProperty(kIdModel)->SetReceivedValue("ZORVALINK M4Q WYX");
