@@ -95,8 +95,10 @@ void TMToDoView::SetButton(int index, const std::string& caption, const std::str
             button->setToolTip(ToQString(hint));
             shown.second = hint;
         }
-        if (index >= shown_)
+        if (index >= shown_) {
             button->show();
+            shown_ = index + 1;
+        }
         return;
     }
     texts_.emplace_back(caption, hint);
@@ -108,6 +110,7 @@ void TMToDoView::SetButton(int index, const std::string& caption, const std::str
     buttons_->insertWidget(index, button);
     // A child added to a group already on the screen stays hidden until it is shown.
     button->show();
+    shown_ = index + 1;
 }
 
 void TMToDoView::ViewUpdate()

@@ -61,8 +61,8 @@ private:
     // The caption and the hint each button made shows, by index: a rebuild that finds them
     // unchanged leaves the button alone.
     std::vector<std::pair<std::string, std::string>> texts_;
-    // The buttons shown, the first ones of the group; the rest are hidden until a rebuild needs
-    // them.
+    // The buttons shown, the first ones of the group (a rebuild that fails part-way counts the
+    // ones it showed); the rest are hidden until a rebuild needs them.
     int shown_ = 0;
 };
 

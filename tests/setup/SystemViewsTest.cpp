@@ -14,6 +14,7 @@
 #include "model/MNetworkTopology.h"
 #include "model/MServices.h"
 #include "model/MSystem.h"
+#include "platform/Exception.h"
 #include "setup/FrameToDoView.h"
 #include "setup/FrameTreeSystemView.h"
 #include "ui_common/QtText.h"
@@ -49,6 +50,14 @@ public:
 private:
     std::string text_;
     std::vector<std::string>& log_;
+};
+
+// An item whose text cannot be made, as when its modem's lookup fails.
+class FailingItem : public TMTodoItem {
+public:
+    FailingItem() : TMTodoItem({}) {}
+    void Execute() override {}
+    std::string GetText() override { throw Exception("no text"); }
 };
 
 class SystemViews : public ::testing::Test {
@@ -155,5 +164,36 @@ TEST_F(SystemViews, TheToDoViewNumbersTheNetworksItemsThenTheSystemsAndRunsTheCl
     active.clear();
     view.RefreshView();
     EXPECT_EQ(view.findChild<QLabel*>("Label1")->text(), "To-do list of North");
+    view.SetSystem(nullptr);
+}
+
+TEST_F(SystemViews, AToDoRebuildThatFailsPartWayLeavesNoButtonShownThatTheNextOneDoesNotNeed)
+{
+    std::vector<std::string> ran;
+    // The system's items: one per text, a failing one for an empty text.
+    const auto setItems = [&](const std::vector<std::string>& texts) {
+        std::scoped_lock lock(holder_.system.TodoLock);
+        holder_.system.TodoList.clear();
+        for (const std::string& text : texts) {
+            if (text.empty())
+                holder_.system.TodoList.push_back(std::make_unique<FailingItem>());
+            else
+                holder_.system.TodoList.push_back(std::make_unique<RecordingItem>(text, ran));
+        }
+    };
+    TMToDoView view;
+    view.resize(220, 200);
+    view.show();
+    setItems({"Name the system"});
+    view.RefreshView();
+    ASSERT_EQ(view.ButtonCount(), 1);
+    setItems({"Name the system", "Save the system", ""});
+    EXPECT_THROW(view.RefreshView(), Exception);
+    setItems({"Name the system"});
+    view.RefreshView();
+    ASSERT_EQ(view.ButtonCount(), 1);
+    const QList<QPushButton*> made = view.findChildren<QPushButton*>();
+    const auto shown = [](const QPushButton* button) { return button->isVisible(); };
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), shown), 1);
     view.SetSystem(nullptr);
 }
