@@ -2,12 +2,13 @@
 
 #include "setup/FrameToDoView.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -48,14 +49,13 @@ TMToDoView::TMToDoView(QWidget* owner) : TMSystemView(owner)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ButtonGroup1 = new QWidget;
     ButtonGroup1->setObjectName("ButtonGroup1");
-    // One style sheet for all the buttons: a sheet of each button's own costs thousands of
-    // style set-ups when a large system's items are shown.
+    // One style sheet for all the buttons: a sheet of each button's own costs a style set-up per
+    // button.
     ButtonGroup1->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 1px 4px; }"));
-    buttons_ = new QVBoxLayout(ButtonGroup1);
-    buttons_->setContentsMargins(0, 0, 0, 0);
-    buttons_->setSpacing(1);
-    buttons_->addStretch();
+    ButtonGroup1->installEventFilter(this);
     scroll_->setWidget(ButtonGroup1);
+    scroll_->viewport()->installEventFilter(this);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MakeVisibleButtons(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -66,15 +66,13 @@ TMToDoView::TMToDoView(QWidget* owner) : TMSystemView(owner)
 
 TMToDoView::~TMToDoView() = default;
 
-int TMToDoView::ButtonCount() const { return shown_; }
+int TMToDoView::ButtonCount() const { return static_cast<int>(items_.size()); }
 
-int TMToDoView::MadeButtonCount() const { return buttons_->count() - 1; }
-
-QPushButton* TMToDoView::Button(int index) const
+QPushButton* TMToDoView::Button(int index)
 {
     if (index < 0 || index >= ButtonCount())
         return nullptr;
-    return qobject_cast<QPushButton*>(buttons_->itemAt(index)->widget());
+    return MakeButton(index);
 }
 
 TMNetwork* TMToDoView::ActiveNetwork(TMSystem& system) const
@@ -82,11 +80,38 @@ TMNetwork* TMToDoView::ActiveNetwork(TMSystem& system) const
     return ActiveNetworkId ? system.FindNetwork(ActiveNetworkId()) : nullptr;
 }
 
-void TMToDoView::SetButton(int index, const std::string& caption, const std::string& hint)
+QPushButton* TMToDoView::MakeButton(int index)
 {
-    if (index < MadeButtonCount()) {
-        auto* button = qobject_cast<QPushButton*>(buttons_->itemAt(index)->widget());
-        auto& shown = texts_[static_cast<size_t>(index)];
+    const auto row = static_cast<size_t>(index);
+    const auto& [caption, hint] = items_[row];
+    if (row >= made_.size()) {
+        made_.resize(row + 1, nullptr);
+        texts_.resize(row + 1);
+    }
+    QPushButton*& button = made_[row];
+    if (!button) {
+        button = new QPushButton(ToQString(caption), ButtonGroup1);
+        button->setObjectName(QStringLiteral("ButtonToDo%1").arg(index + 1));
+        button->setToolTip(ToQString(hint));
+        texts_[row] = items_[row];
+        connect(button, &QPushButton::clicked, this, [this, index] { ButtonGroup1Click(index); });
+        button->setGeometry(0, index * RowHeight(), ButtonGroup1->width(), buttonHeight_);
+        // Tab goes from row to row, however the rows came to have their buttons.
+        QPushButton* before = nullptr;
+        for (size_t other = row; other-- > 0 && !before;)
+            before = made_[other];
+        if (before) {
+            QWidget::setTabOrder(before, button);
+        } else {
+            for (size_t other = row + 1; other < made_.size(); ++other) {
+                if (QWidget* after = made_[other]) {
+                    QWidget::setTabOrder(after->previousInFocusChain(), button);
+                    break;
+                }
+            }
+        }
+    } else {
+        auto& shown = texts_[row];
         if (shown.first != caption) {
             button->setText(ToQString(caption));
             shown.first = caption;
@@ -95,22 +120,43 @@ void TMToDoView::SetButton(int index, const std::string& caption, const std::str
             button->setToolTip(ToQString(hint));
             shown.second = hint;
         }
-        if (index >= shown_) {
-            button->show();
-            shown_ = index + 1;
-        }
-        return;
     }
-    texts_.emplace_back(caption, hint);
-    auto* button = new QPushButton(ToQString(caption), ButtonGroup1);
-    button->setObjectName(QStringLiteral("ButtonToDo%1").arg(index + 1));
-    button->setToolTip(ToQString(hint));
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    connect(button, &QPushButton::clicked, this, [this, index] { ButtonGroup1Click(index); });
-    buttons_->insertWidget(index, button);
     // A child added to a group already on the screen stays hidden until it is shown.
-    button->show();
-    shown_ = index + 1;
+    if (button->isHidden())
+        button->show();
+    return button;
+}
+
+void TMToDoView::MakeVisibleButtons()
+{
+    const int count = ButtonCount();
+    if (count == 0)
+        return;
+    const int screen = std::max(scroll_->viewport()->height(), 32 * RowHeight());
+    const int top = scroll_->verticalScrollBar()->value() - screen;
+    const int first = std::max(0, top / RowHeight());
+    const int last = std::min(count - 1, (top + 3 * screen) / RowHeight());
+    for (int index = first; index <= last; ++index)
+        MakeButton(index);
+}
+
+void TMToDoView::PlaceButtons()
+{
+    const int width = ButtonGroup1->width();
+    for (size_t row = 0; row < made_.size(); ++row)
+        if (QPushButton* button = made_[row])
+            button->setGeometry(0, static_cast<int>(row) * RowHeight(), width, buttonHeight_);
+}
+
+bool TMToDoView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == ButtonGroup1)
+            PlaceButtons();
+        else if (watched == scroll_->viewport())
+            MakeVisibleButtons();
+    }
+    return TMSystemView::eventFilter(watched, event);
 }
 
 void TMToDoView::ViewUpdate()
@@ -118,25 +164,11 @@ void TMToDoView::ViewUpdate()
     TMSystem* system = GetCurrentSystem();
     if (!system || !isVisible())
         return;
-    // The buttons there are reused: making thousands of buttons for the items of a large system
-    // takes long. Buttons are added, shown again or hidden while the group is hidden: each one
-    // shown in a group on the screen would lay out the whole group again.
-    bool hidden = false;
-    const auto hideGroup = [&] {
-        if (!hidden)
-            ButtonGroup1->hide();
-        hidden = true;
-    };
-    const auto showAgain = qScopeGuard([&] {
-        if (hidden)
-            ButtonGroup1->show();
-    });
-    int count = 0;
-    auto show = [&](const std::string& caption, const std::string& hint) {
-        if (count >= shown_)
-            hideGroup();
-        SetButton(count, Numbered(static_cast<unsigned>(count + 1), caption), hint);
-        ++count;
+    // The rows are listed first: an item whose text cannot be read leaves the buttons as they
+    // were.
+    std::vector<std::pair<std::string, std::string>> items;
+    const auto add = [&](const std::string& text, const std::string& hint) {
+        items.emplace_back(Numbered(static_cast<unsigned>(items.size() + 1), text), hint);
     };
     std::string heading;
     if (TMNetwork* network = ActiveNetwork(*system); network && network->GetTopology()) {
@@ -145,7 +177,7 @@ void TMToDoView::ViewUpdate()
         std::scoped_lock lock(topology.TodoLock);
         for (TMTodoItem* item : topology.GetTodoList()) {
             const std::string text = item->GetText();
-            show(text, text);
+            add(text, text);
         }
     }
     {
@@ -153,18 +185,31 @@ void TMToDoView::ViewUpdate()
         if (heading.empty())
             heading = "To-do list of " + system->GetName();
         for (TMTodoItem* item : system->GetTodoList())
-            show(item->GetText(), {});
+            add(item->GetText(), {});
     }
-    // The buttons left over are hidden, not deleted: one may be the button whose click led here,
-    // and the next rebuild (after the next file is opened, say) shows them again instead of
-    // making thousands of buttons anew.
-    if (count < shown_)
-        hideGroup();
-    for (int index = count; index < shown_; ++index)
-        buttons_->itemAt(index)->widget()->hide();
-    shown_ = count;
+    items_ = std::move(items);
+    const int count = ButtonCount();
+    // The buttons made before are reused. Those beyond the list are hidden, not deleted: one may
+    // be the button whose click led here.
+    for (size_t row = 0; row < made_.size(); ++row) {
+        if (!made_[row])
+            continue;
+        if (static_cast<int>(row) < count)
+            MakeButton(static_cast<int>(row));
+        else if (!made_[row]->isHidden())
+            made_[row]->hide();
+    }
+    if (count > 0) {
+        const int height = MakeButton(0)->sizeHint().height();
+        if (height != buttonHeight_) {
+            buttonHeight_ = height;
+            PlaceButtons();
+        }
+    }
+    ButtonGroup1->setMinimumHeight(count * RowHeight());
     Label1->setText(ToQString(heading));
     scroll_->verticalScrollBar()->setValue(0);
+    MakeVisibleButtons();
 }
 
 void TMToDoView::ViewUpdate(TMObserverEvent) { ViewUpdate(); }

@@ -13,7 +13,6 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace wyx {
 
@@ -40,30 +39,39 @@ public:
 
     // Carries out the item shown on the button of that index, looking the lists up again.
     void ButtonGroup1Click(int index);
+    // The rows listed, and the button of a row (made when it has none yet; null beyond the list).
     int ButtonCount() const;
-    QPushButton* Button(int index) const;
+    QPushButton* Button(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TMNetwork* ActiveNetwork(TMSystem& system) const;
-    // Shows the caption and the hint on the button of that index: the one there (shown again if
-    // it was hidden), or a new one after the last.
-    void SetButton(int index, const std::string& caption, const std::string& hint);
-    // The buttons in the group, the hidden ones after the shown ones included.
-    int MadeButtonCount() const;
+    // The button of that index as the items listed last have it: made when it has none yet
+    // (placed at its row, in the tab order between its neighbours), its texts brought up to date
+    // and shown.
+    QPushButton* MakeButton(int index);
+    // Makes the buttons of the rows on the screen and of a screenful on either side.
+    void MakeVisibleButtons();
+    // Places the buttons made at their rows, as wide as the group.
+    void PlaceButtons();
+    int RowHeight() const { return buttonHeight_ + 1; }
 
     QLabel* Label1;
     QScrollArea* scroll_;
     QWidget* ButtonGroup1;
-    QVBoxLayout* buttons_;
-    // The caption and the hint each button made shows, by index: a rebuild that finds them
-    // unchanged leaves the button alone.
+    // The caption and the hint of each item listed by the last rebuild, one row each. A large
+    // system lists thousands: the group is as high as all their rows, but a button is made only
+    // for a row that comes on the screen (or that is asked for), and kept for the next rebuilds.
+    std::vector<std::pair<std::string, std::string>> items_;
+    // The buttons made, by row (null where none is), and the texts each one shows: a rebuild
+    // that finds them unchanged leaves the button alone. The buttons of rows beyond the list are
+    // hidden.
+    std::vector<QPushButton*> made_;
     std::vector<std::pair<std::string, std::string>> texts_;
-    // The buttons shown, the first ones of the group (a rebuild that fails part-way counts the
-    // ones it showed); the rest are hidden until a rebuild needs them.
-    int shown_ = 0;
+    int buttonHeight_ = 20;
 };
 
 }  // namespace wyx

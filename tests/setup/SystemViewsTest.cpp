@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <mutex>
 
@@ -195,5 +197,76 @@ TEST_F(SystemViews, AToDoRebuildThatFailsPartWayLeavesNoButtonShownThatTheNextOn
     const QList<QPushButton*> made = view.findChildren<QPushButton*>();
     const auto shown = [](const QPushButton* button) { return button->isVisible(); };
     EXPECT_EQ(std::count_if(made.begin(), made.end(), shown), 1);
+    view.SetSystem(nullptr);
+}
+
+TEST_F(SystemViews, AToDoListOfThousandsHasARowForEachItemAndAButtonForEachRowThatComesOnTheScreen)
+{
+    constexpr int kItems = 3000;
+    std::vector<std::string> ran;
+    {
+        std::scoped_lock lock(holder_.system.TodoLock);
+        for (int i = 1; i <= kItems; ++i)
+            holder_.system.TodoList.push_back(std::make_unique<RecordingItem>("Item " + std::to_string(i), ran));
+    }
+    TMToDoView view;
+    view.resize(220, 200);
+    view.show();
+    view.RefreshView();
+    ASSERT_EQ(view.ButtonCount(), kItems);
+    auto* scroll = view.findChild<QScrollArea*>("ScrollBoxToDo");
+    auto* group = view.findChild<QWidget*>("ButtonGroup1");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(group, nullptr);
+    // The group is as high as all the rows, so the scroll bar reaches the last one.
+    const int row = view.Button(1)->y() - view.Button(0)->y();
+    EXPECT_GE(row, view.Button(0)->height());
+    EXPECT_GE(group->height(), kItems * row);
+    EXPECT_LT(view.findChildren<QPushButton*>().size(), 200);
+
+    // Scrolled to the bottom: the last rows have their buttons, at their places, and a click runs
+    // the item of its row.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    auto* last = group->findChild<QPushButton*>(QStringLiteral("ButtonToDo%1").arg(kItems));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(), QStringLiteral("%1 Item %1").arg(kItems));
+    EXPECT_TRUE(last->isVisible());
+    // The scroll bar takes its room: the buttons narrow with the group.
+    EXPECT_TRUE(test::WaitUntil([&] { return bar->isVisible() && last->width() == group->width(); }));
+    const QRect shown(QPoint(0, bar->value()), scroll->viewport()->size());
+    EXPECT_TRUE(shown.contains(last->geometry())) << last->y() << " not in " << shown.top() << "-" << shown.bottom();
+    wyx::test::Screenshot(&view, "wyxpc_todo_view_scrolled");
+    last->click();
+    EXPECT_EQ(ran, (std::vector<std::string>{"Item 3000"}));
+
+    // Tab goes from row to row, however the rows came to have their buttons: the middle one made
+    // after the last ones.
+    QPushButton* middle = view.Button(kItems / 2);
+    QStringList order;
+    QWidget* next = view.Button(kItems / 2 - 1);
+    for (int step = 0; step < 4; ++step) {
+        next = next->nextInFocusChain();
+        order << next->objectName();
+    }
+    EXPECT_EQ(view.Button(kItems / 2 - 1)->nextInFocusChain(), middle);
+    int previous = kItems / 2 - 1;
+    for (QWidget* button = middle; button != last; button = button->nextInFocusChain()) {
+        const int number = button->objectName().mid(QStringLiteral("ButtonToDo").size()).toInt();
+        ASSERT_GT(number, previous) << order.join(' ').toStdString();
+        previous = number;
+    }
+
+    // A rebuild with a short list goes back to the top and hides the buttons beyond it.
+    {
+        std::scoped_lock lock(holder_.system.TodoLock);
+        holder_.system.TodoList.resize(2);
+    }
+    view.RefreshView();
+    EXPECT_EQ(bar->value(), 0);
+    const QList<QPushButton*> made = view.findChildren<QPushButton*>();
+    EXPECT_EQ(std::count_if(made.begin(), made.end(), [](const QPushButton* b) { return b->isVisible(); }), 2);
+    EXPECT_TRUE(test::WaitUntil([&] { return group->height() < 3 * row + scroll->viewport()->height(); }))
+        << group->height();
     view.SetSystem(nullptr);
 }
