@@ -102,28 +102,43 @@ std::string TMTreeSystemView::GetNetworkCaption(const TMNetwork* network)
     return network ? network->GetName() : std::string("<unknown>");
 }
 
-TMTreeNodeData* TMTreeSystemView::NewNodeData(const std::string& viewName, const std::string& kind,
-                                              const std::string& subjectName, int32_t count)
+std::unique_ptr<TMTreeNodeData> TMTreeSystemView::NewNodeData(const std::string& viewName, const std::string& kind,
+                                                              const std::string& subjectName, int32_t count)
 {
-    NodeDataStore.push_back(std::make_unique<TMTreeNodeData>(viewName, kind, subjectName));
-    NodeDataStore.back()->ChildCount = count;
-    return NodeDataStore.back().get();
+    auto data = std::make_unique<TMTreeNodeData>(viewName, kind, subjectName);
+    data->ChildCount = count;
+    return data;
 }
 
-QTreeWidgetItem* TMTreeSystemView::NewNode(const std::string& caption, TMTreeNodeData* data, int image)
+namespace {
+
+// A tree entry and what it opens.
+class TMTreeNode : public QTreeWidgetItem {
+public:
+    explicit TMTreeNode(std::unique_ptr<TMTreeNodeData> data) : data_(std::move(data))
+    {
+        setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data_.get())));
+    }
+
+private:
+    std::unique_ptr<TMTreeNodeData> data_;
+};
+
+}  // namespace
+
+QTreeWidgetItem* TMTreeSystemView::NewNode(const std::string& caption, std::unique_ptr<TMTreeNodeData> data, int image)
 {
-    auto* node = new QTreeWidgetItem;
+    auto* node = new TMTreeNode(std::move(data));
     node->setText(0, ToQString(caption));
-    node->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
     if (image >= 0 && image < ImageListTreeSystemView.size())
         node->setIcon(0, ImageListTreeSystemView[image]);
     return node;
 }
 
 QTreeWidgetItem* TMTreeSystemView::AddNode(QTreeWidgetItem* parent, const std::string& caption,
-                                           TMTreeNodeData* data, int image)
+                                           std::unique_ptr<TMTreeNodeData> data, int image)
 {
-    QTreeWidgetItem* node = NewNode(caption, data, image);
+    QTreeWidgetItem* node = NewNode(caption, std::move(data), image);
     if (parent)
         parent->addChild(node);
     else
@@ -230,11 +245,8 @@ void TMTreeSystemView::UpdateMonitoringNode()
         first->SubjectName = systemId;
         return;
     }
-    auto* node = new QTreeWidgetItem;
-    node->setText(0, "Monitoring");
-    TMTreeNodeData* data = NewNodeData(views::kMonitoringSystemView, nodekind::kMonitoring, systemId);
-    node->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
-    TreeView1->insertTopLevelItem(0, node);
+    TreeView1->insertTopLevelItem(
+        0, NewNode("Monitoring", NewNodeData(views::kMonitoringSystemView, nodekind::kMonitoring, systemId), -1));
 }
 
 void TMTreeSystemView::UpdateNetworkNodes(TMNetwork& network)
@@ -374,8 +386,9 @@ void TMTreeSystemView::TreeView1Change(QTreeWidgetItem* node)
 {
     DebugLog("TreeView1Change() started");
     if (!Updating && node) {
-        if (TMTreeNodeData* data = NodeData(node))
-            ShowView(data->ViewName, data->SubjectName);
+        // Copies: showing the page may rebuild the tree, and a node's data goes with the node.
+        if (const TMTreeNodeData* data = NodeData(node))
+            ShowView(std::string(data->ViewName), std::string(data->SubjectName));
         ShowFileName();
     }
     DebugLog("TreeView1Change() stopped");
@@ -400,12 +413,13 @@ void TMTreeSystemView::Select(const std::string& subjectName, const std::string&
             TMTreeNodeData* data = NodeData(node);
             if (!data || data->SubjectName != subjectName || (!viewName.empty() && data->ViewName != viewName))
                 continue;
+            const std::string nodeView = data->ViewName;
             SelectNode(node);
             node->setExpanded(true);
             TMObserverFrame* active = GetActiveView();
             if (!active)
                 break;
-            if (FromQString(active->objectName()) == data->ViewName) {
+            if (FromQString(active->objectName()) == nodeView) {
                 TreeView1->setCurrentItem(node);
                 break;
             }

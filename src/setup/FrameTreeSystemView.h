@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QIcon>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -85,12 +84,13 @@ private:
     void TreeView1Change(QTreeWidgetItem* node);
     // Makes the node current and shows its page, also when it is current already.
     void SelectNode(QTreeWidgetItem* node);
-    TMTreeNodeData* NewNodeData(const std::string& viewName, const std::string& kind,
+    static std::unique_ptr<TMTreeNodeData> NewNodeData(const std::string& viewName, const std::string& kind,
                                 const std::string& subjectName, int32_t count = 0);
     // A node that is in no tree yet.
-    QTreeWidgetItem* NewNode(const std::string& caption, TMTreeNodeData* data, int image);
+    // A node that owns its data: it goes with the node.
+    QTreeWidgetItem* NewNode(const std::string& caption, std::unique_ptr<TMTreeNodeData> data, int image);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& caption,
-                             TMTreeNodeData* data, int image);
+                             std::unique_ptr<TMTreeNodeData> data, int image);
     void AddNetworkNodes(TMNetwork& network);
     void RefreshModemNodes(QTreeWidgetItem* modemsNode, TMNetwork& network);
     void SetModemIcon(QTreeWidgetItem* node, TMModem& modem);
@@ -107,8 +107,6 @@ private:
     QTreeWidget* TreeView1;
     QList<QIcon> ImageListTreeSystemView;
     bool Updating = false;
-    // Every node data object the tree made; they live as long as the tree.
-    std::deque<std::unique_ptr<TMTreeNodeData>> NodeDataStore;
     QLabel* StatusBar = nullptr;
     TMObserverFrame* ToDoView = nullptr;
 };
