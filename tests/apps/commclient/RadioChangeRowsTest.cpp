@@ -219,7 +219,8 @@ class RadioRequests : public RadioRowsTest {
 protected:
     explicit RadioRequests(TWaits waits = kAnsweringWaits)
         : waits_(waits),
-          server_{{{"COM1", sim_.SlavePath()}}, "Timeout=" + std::to_string(waits.server) + "\r\nKeepOpen=0\r\n"}
+          server_{{{"COM1", sim_.SlavePath()}},
+                  "Timeout=" + std::to_string(waits.server) + "\r\nKeepOpen=0\r\n"}
     {
     }
     void SetUp() override
