@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "ModemTimeouts.h"
 #include "MonitorSystem.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
@@ -74,6 +75,8 @@ T* Find(QWidget* window, const char* name)
 
 class MonitorWindow : public ::testing::Test {
 protected:
+    // How long the server waits for a modem; a poll item waits twice as long.
+    explicit MonitorWindow(int serverMs = sim::kModemAnswerMs) : serverMs_(serverMs) {}
     void SetUp() override
     {
         App();
@@ -88,7 +91,7 @@ protected:
             net_.SetValue(static_cast<uint16_t>(a), kIdModemName, "North " + std::to_string(a));
         server_ = std::make_unique<sim::TSimServer>(
             kProgramDir + "/wyxserial", std::vector<sim::TSimServedPort>{{"COM1", net_.SlavePath(), true}},
-            "Timeout=800\r\n");
+            "Timeout=" + std::to_string(serverMs_) + "\r\n");
         port_ = "127.0.0.1:" + std::to_string(server_->RawPort("COM1"));
     }
     void TearDown() override
@@ -113,7 +116,7 @@ protected:
             item.MasterPort = port_;
             item.TargetID = modem;
             item.WYXID = kIdModemName;
-            item.Timeout = 800;
+            item.Timeout = static_cast<uint32_t>(2 * serverMs_);
             item.RetryCount = 1;
             s.AddPollItem(item);
         }
@@ -142,6 +145,7 @@ protected:
         form_->show();
     }
 
+    int serverMs_;
     fs::path temp_;
     sim::TSimNetwork net_;
     std::unique_ptr<sim::TSimServer> server_;
@@ -149,7 +153,14 @@ protected:
     std::unique_ptr<TFormMain> form_;
 };
 
-TEST_F(MonitorWindow, MonitorsTheCommandLineSystemAndRaisesTheAlarmOfASilentModem)
+// A silent modem costs each round the server's whole wait: its test waits briefly, so that it
+// stays quick.
+class MonitorWindowSilence : public MonitorWindow {
+protected:
+    MonitorWindowSilence() : MonitorWindow(800) {}
+};
+
+TEST_F(MonitorWindowSilence, MonitorsTheCommandLineSystemAndRaisesTheAlarmOfASilentModem)
 {
     sim::TSimModemConfig quiet;
     quiet.silent = true;

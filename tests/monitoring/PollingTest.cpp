@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "ModemTimeouts.h"
 #include "MonitorFixtures.h"
 #include "MonitorSystem.h"
 #include "foundation/WellKnownIds.h"
@@ -58,8 +59,14 @@ bool HasValue(const std::vector<TMMLogEntry>& entries, const std::string& value)
     return std::any_of(entries.begin(), entries.end(), [&](const TMMLogEntry& e) { return e.Value == value; });
 }
 
+// How long the server waits for a modem. A test of a silent modem waits briefly, so that it stays
+// quick; the others wait as long as a loaded machine needs for an answer. An item waits twice as
+// long as the server, so that the server's time-out line is the answer it reads.
+constexpr int kMissServerMs = 800;
+
 class Polling : public ::testing::Test {
 protected:
+    explicit Polling(int serverMs = sim::kModemAnswerMs) : serverMs_(serverMs) {}
     void SetUp() override
     {
         if (!std::filesystem::exists(kServer))
@@ -70,7 +77,7 @@ protected:
         }
         server_ = std::make_unique<sim::TSimServer>(
             kServer, std::vector<sim::TSimServedPort>{{"COM1", north_.SlavePath(), false}, {"COM2", south_.SlavePath(), true}},
-            "Timeout=800\r\n");
+            "Timeout=" + std::to_string(serverMs_) + "\r\n");
         northPort_ = "127.0.0.1:" + std::to_string(server_->CommandPort()) + ":COM1";
         southPort_ = "127.0.0.1:" + std::to_string(server_->RawPort("COM2"));
         owner_.Settings.MsgDelay = 3;
@@ -80,17 +87,18 @@ protected:
 
     // An item of the north network, sent through the command port.
     TMPollItem North(uint16_t address, int command = kWyxCmdGetVal, WyxId id = kIdModemName,
-                     const std::string& value = {}, uint32_t timeoutMs = 3000)
+                     const std::string& value = {})
     {
-        TMPollItem item = MakeItem(Modem("N", "North", address), northPort_, command, id, value, timeoutMs);
+        TMPollItem item = MakeItem(Modem("N", "North", address), northPort_, command, id, value, ItemMs());
         item.DirectIP = 0;
         return item;
     }
     // An item of the south network, sent through COM2's raw TCP port.
-    TMPollItem South(uint16_t address, uint32_t timeoutMs = 3000)
+    TMPollItem South(uint16_t address)
     {
-        return MakeItem(Modem("S", "South", address), southPort_, kWyxCmdGetVal, kIdModemName, {}, timeoutMs);
+        return MakeItem(Modem("S", "South", address), southPort_, kWyxCmdGetVal, kIdModemName, {}, ItemMs());
     }
+    uint32_t ItemMs() const { return static_cast<uint32_t>(2 * serverMs_); }
     TMMTinyModem Modem(const std::string& net, const std::string& netName, uint16_t address)
     {
         const std::string name = net + std::to_string(address);
@@ -105,6 +113,7 @@ protected:
         ASSERT_EQ(handler_.GetState(), MPollHandler::Running);
     }
 
+    int serverMs_;
     TFakeClock clock_{EncodeDateTime(2026, 6, 1, 12, 0, 0, 0)};
     TTestOwner owner_{clock_};
     sim::TSimNetwork north_, south_;
@@ -113,7 +122,12 @@ protected:
     MPollHandler handler_{&owner_};
 };
 
-TEST_F(Polling, GroupsPollInTurnWithTheirPausesAndRepeatFailingItems)
+class PollingSilence : public Polling {
+protected:
+    PollingSilence() : Polling(kMissServerMs) {}
+};
+
+TEST_F(PollingSilence, GroupsPollInTurnWithTheirPausesAndRepeatFailingItems)
 {
     struct Case {
         const char* what;
@@ -138,7 +152,7 @@ TEST_F(Polling, GroupsPollInTurnWithTheirPausesAndRepeatFailingItems)
         north_.Configure(c.silent ? c.silent : 99, config);
         std::vector<TMPollItem> items;
         for (uint16_t address : c.addresses) {
-            items.push_back(North(address, kWyxCmdGetVal, kIdModemName, {}, 2000));
+            items.push_back(North(address));
             items.back().RetryCount = c.retryLimit;
         }
         owner_.Results();
@@ -170,11 +184,11 @@ TEST_F(Polling, GroupsPollInTurnWithTheirPausesAndRepeatFailingItems)
     }
 }
 
-TEST_F(Polling, SwitchesToTheRedundantNetworkAfterThreeErrorsAndBack)
+TEST_F(PollingSilence, SwitchesToTheRedundantNetworkAfterThreeErrorsAndBack)
 {
     owner_.Redundant[southPort_] = northPort_;
     north_.SetSilent(true);
-    Poll({North(5, kWyxCmdGetVal, kIdModemName, {}, 2000), South(5, 2000)});
+    Poll({North(5), South(5)});
     const std::string toSecondary = "Error count reached: starting to poll secondary network";
     const std::string toPrimary = "Error count reached: starting to poll primary network";
 
@@ -345,7 +359,7 @@ TEST_F(Polling, AThreadSurvivesEveryExceptionAndReportsIt)
     handler_.Stop();
 }
 
-TEST_F(Polling, StoppingEndsLongPausesAndRefusesCallsWhileItWaits)
+TEST_F(PollingSilence, StoppingEndsLongPausesAndRefusesCallsWhileItWaits)
 {
     // The real clock and an hour's pause: a stop that waited for it would never end this test.
     TTestOwner owner(SystemClock());
@@ -353,7 +367,8 @@ TEST_F(Polling, StoppingEndsLongPausesAndRefusesCallsWhileItWaits)
     owner.Settings.MsgDelay = 3600;
     const TMMTinyModem quiet = owner.AddModem("N", "North", 7, "N7");
     owner.AddModem("N", "North", 5, "N5");
-    TMPollItem answering = MakeItem(owner.Modems.at("TYPE0-N5"), northPort_, kWyxCmdGetVal, kIdModemName);
+    TMPollItem answering =
+        MakeItem(owner.Modems.at("TYPE0-N5"), northPort_, kWyxCmdGetVal, kIdModemName, {}, ItemMs());
     answering.DirectIP = 0;
     owner.Settings.GetPollList() = {answering};
     MPollHandler handler(&owner);
@@ -365,7 +380,7 @@ TEST_F(Polling, StoppingEndsLongPausesAndRefusesCallsWhileItWaits)
 
     // A stop while a request is in flight waits for it, keeping the program alive meanwhile;
     // what the program calls from there is refused.
-    TMPollItem silent = MakeItem(quiet, northPort_, kWyxCmdGetVal, kIdModemName, {}, 2500);
+    TMPollItem silent = MakeItem(quiet, northPort_, kWyxCmdGetVal, kIdModemName, {}, ItemMs());
     silent.DirectIP = 0;
     sim::TSimModemConfig config;
     config.silent = true;
@@ -410,7 +425,8 @@ TEST(LinkPartner, IsTheModemTheSystemKeepsForTheNetworkAndAddress)
     north.SetLink(5, 12, -81);
     north.SetLink(5, 9, -70);
     north.SetLink(5, 23, -75);
-    sim::TSimServer server(kServer, {{"COM1", north.SlavePath(), true}}, "Timeout=800\r\n");
+    sim::TSimServer server(kServer, {{"COM1", north.SlavePath(), true}},
+                           "Timeout=" + std::to_string(sim::kModemAnswerMs) + "\r\n");
     const std::string port = "127.0.0.1:" + std::to_string(server.RawPort("COM1"));
 
     TMMonitoringSettings settings;
@@ -420,7 +436,7 @@ TEST(LinkPartner, IsTheModemTheSystemKeepsForTheNetworkAndAddress)
     alpha.NetworkID = "N1";
     const std::vector<std::string> partners = {"12", "9", "23"};
     for (const std::string& partner : partners) {
-        TMPollItem item = MakeItem(alpha, port, kWyxCmdSetVal, kIdSetAnswer, partner);
+        TMPollItem item = MakeItem(alpha, port, kWyxCmdSetVal, kIdSetAnswer, partner, sim::kServerAnswerMs);
         item.DirectIP = 1;
         settings.AddPollItem(item);
     }

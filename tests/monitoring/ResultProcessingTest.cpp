@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ModemTimeouts.h"
 #include "MonitorFixtures.h"
 #include "MonitorSystem.h"
 #include "foundation/WellKnownIds.h"
@@ -395,7 +396,8 @@ TEST_F(Processing, StoppingWhileTheWindowsEventsRunNeverRunsAStepInside)
     item.TargetID = "M5";
     item.MasterPort = "127.0.0.1:" + std::to_string(port.port());
     item.WYXID = kIdVoltage;
-    item.Timeout = 1500;
+    // Still under way when the stop comes, however late the test gets to it on a loaded machine.
+    item.Timeout = sim::kModemAnswerMs;
     item.DirectIP = 1;
     monitor_.Settings->AddPollItem(item);
     TMMonitor& m = monitor_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ModemTimeouts.h"
 #include "ProgressRecorder.h"
 #include "SerialServerFixture.h"
 #include "SimNetwork.h"
@@ -70,8 +71,20 @@ std::string Describe(const sim::TSimRequest& r)
     return text;
 }
 
+// Nobody answers a broadcast: the server waits its whole time-out for each one, and a run sends up
+// to fifteen. A run that broadcasts therefore gives the server a shorter wait than the tests whose
+// modems answer (still several times what the master takes on a loaded machine); a run that ends
+// before it broadcasts waits as long as those tests.
+constexpr int kBroadcastingServerMs = 1000;
+
 class FrequencyChange : public ::testing::Test {
 protected:
+    explicit FrequencyChange(int serverMs = sim::kModemAnswerMs)
+        : serverMs_(serverMs),
+          server_{{{"COM1", sim_.SlavePath(), "Description=Master\r\n"}},
+                  "Timeout=" + std::to_string(serverMs) + "\r\nKeepOpen=0\r\n"}
+    {
+    }
     void SetUp() override
     {
         ASSERT_TRUE(TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"));
@@ -95,7 +108,9 @@ protected:
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
         comm->IPPort = server_.Port();
-        comm->Timeout = 1500;
+        // Longer than the server's wait, so that its time-out line is the answer read; a set
+        // that fails reads one more line and waits this long for it.
+        comm->Timeout = 2 * serverMs_;
         comm->CommandMode = ccmText;
         network_.SetFrequency(kOldFrequency);
         ASSERT_TRUE(server_.Start()) << "wyxserial does not answer";
@@ -142,16 +157,20 @@ protected:
         EXPECT_EQ(Saved(kMasterSim, kIdRouteTableFirst), kMasterRoute);
     }
 
+    int serverMs_;
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath(), "Description=Master\r\n"}},
-                                      // Nobody answers a broadcast: the server waits this long.
-                                      "Timeout=300\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_;
     TMNetwork network_;
     TScriptedDialogs dialogs_;
     test::ProgressRecorder progress_;
 };
 
-TEST_F(FrequencyChange, EveryModemEndsOnTheNewFrequencyAndTheMasterGetsItsRoutesBack)
+class FrequencyChangeRun : public FrequencyChange {
+protected:
+    FrequencyChangeRun() : FrequencyChange(kBroadcastingServerMs) {}
+};
+
+TEST_F(FrequencyChangeRun, EveryModemEndsOnTheNewFrequencyAndTheMasterGetsItsRoutesBack)
 {
     Answer();
     ChangeNetworkFrequency(&network_);
@@ -241,7 +260,13 @@ sim::TSimFaultRule Rule(sim::TSimFaultKind kind, std::optional<uint16_t> address
     return rule;
 }
 
-class FrequencyChangeEnds : public FrequencyChange, public ::testing::WithParamInterface<TEndCase> {};
+class FrequencyChangeEnds : public ::testing::WithParamInterface<TEndCase>, public FrequencyChange {
+protected:
+    FrequencyChangeEnds()
+        : FrequencyChange(GetParam().frequencyBroadcasts > 0 ? kBroadcastingServerMs : sim::kModemAnswerMs)
+    {
+    }
+};
 
 TEST_P(FrequencyChangeEnds, TellsWhatHappenedAndLeavesTheMasterAsItWas)
 {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
@@ -204,8 +205,24 @@ public:
     std::vector<std::string> texts;
 };
 
+// How long the server waits for a modem and the client for the server. The client waits longer, so
+// a lost answer ends at the server first. A test of a modem that misses answers waits briefly, so
+// that it stays quick; the others wait as long as a loaded machine needs for an answer.
+struct TWaits {
+    int server;
+    int client;
+};
+constexpr TWaits kAnsweringWaits{sim::kModemAnswerMs, sim::kServerAnswerMs};
+constexpr TWaits kMissWaits{400, 1000};
+
 class RadioRequests : public RadioRowsTest {
 protected:
+    explicit RadioRequests(TWaits waits = kAnsweringWaits)
+        : waits_(waits),
+          server_{{{"COM1", sim_.SlavePath()}},
+                  "Timeout=" + std::to_string(waits.server) + "\r\nKeepOpen=0\r\n"}
+    {
+    }
     void SetUp() override
     {
         RadioRowsTest::SetUp();
@@ -216,7 +233,7 @@ protected:
         comm->ConnectionStyle = csRemoteServer;
         comm->Address = "127.0.0.1";
         comm->IPPort = server_.Port();
-        comm->Timeout = 1000;  // longer than the server's wait, so a lost answer ends there first
+        comm->Timeout = waits_.client;
         comm->CommandMode = ccmRaw;
 
         master_ = Add("M", 1);
@@ -255,8 +272,9 @@ protected:
             {kWyxCmdValue, request.id, static_cast<uint16_t>(request.reqId + 1), request.sAddr, source, 0, value});
     }
 
+    TWaits waits_;
     sim::TSimNetwork sim_;
-    sim::TSerialServerFixture server_{{{"COM1", sim_.SlavePath()}}, "Timeout=400\r\nKeepOpen=0\r\n"};
+    sim::TSerialServerFixture server_;
     TMModem* master_ = nullptr;
     TMModem* a_ = nullptr;
     TMModem* b_ = nullptr;
@@ -286,7 +304,16 @@ TEST_F(RadioRequests, EveryRowAnsweredFirstTimeGivesEmptyAccountsAndConfirmedVal
     EXPECT_EQ(RequestsTo(1), 2u);
 }
 
-TEST_F(RadioRequests, ATimeOutIsTriedAgainAndStaysInTheAccount)
+// A fixture with the short waits of a test whose modem misses answers.
+template <class Fixture>
+class WithMisses : public Fixture {
+protected:
+    WithMisses() : Fixture(kMissWaits) {}
+};
+
+using RadioRequestMisses = WithMisses<RadioRequests>;
+
+TEST_F(RadioRequestMisses, ATimeOutIsTriedAgainAndStaysInTheAccount)
 {
     TWYXOperations ops(network_.GetComm());
     sim::TSimFault drop;
@@ -377,6 +404,7 @@ TEST_F(RadioRequests, InitRadioAndSaveMoveTheRowState)
 // The whole change against the simulated network.
 class RadioChange : public RadioRequests {
 protected:
+    using RadioRequests::RadioRequests;
     void SetUp() override
     {
         RadioRequests::SetUp();
@@ -514,6 +542,7 @@ TEST_F(RadioChange, TheNetworkTestReadsTheSignalLevelOfEveryIncludedModem)
 // other settings than the master's is out of reach, and an unsaved switch resets itself.
 class RadioChangeOnTheAir : public RadioChange {
 protected:
+    using RadioChange::RadioChange;
     void SetUp() override
     {
         RadioChange::SetUp();
@@ -564,7 +593,9 @@ TEST_F(RadioChangeOnTheAir, ARefusedValueRollsEveryModemBackToItsSavedSettings)
     EXPECT_EQ(current, (TdWYXValues{{kIdNetworkId, "OldNet"}}));
 }
 
-TEST_F(RadioChangeOnTheAir, ALostInitRadioEndsWithTheSwitchedModemsBackAfterTheResetTime)
+using RadioChangeOnTheAirMisses = WithMisses<RadioChangeOnTheAir>;
+
+TEST_F(RadioChangeOnTheAirMisses, ALostInitRadioEndsWithTheSwitchedModemsBackAfterTheResetTime)
 {
     sim::TSimFaultRule lost;
     lost.kind = sim::TSimFaultKind::NoReply;
@@ -634,6 +665,7 @@ size_t ThreadsOfThisProcess()
 
 class ConnectionTestThread : public RadioRequests {
 protected:
+    using RadioRequests::RadioRequests;
     TdModemConnectionInfoVector PollList() const
     {
         TdModemConnectionInfoVector list;
@@ -644,7 +676,9 @@ protected:
     RecordingTestReport report_;
 };
 
-TEST_F(ConnectionTestThread, AModemAnsweringAtItsThirdReadGetsTwoFailureLinesAndDoesNotFail)
+using ConnectionTestMisses = WithMisses<ConnectionTestThread>;
+
+TEST_F(ConnectionTestMisses, AModemAnsweringAtItsThirdReadGetsTwoFailureLinesAndDoesNotFail)
 {
     sim::TSimFaultRule late;  // A answers its third read only
     late.kind = sim::TSimFaultKind::NoReply;
@@ -677,7 +711,7 @@ TEST_F(ConnectionTestThread, AModemAnsweringAtItsThirdReadGetsTwoFailureLinesAnd
     EXPECT_EQ(thread.GetReportText(), lines[9]);
 }
 
-TEST_F(ConnectionTestThread, AModemThatNeverAnswersIsListedAsFailed)
+TEST_F(ConnectionTestMisses, AModemThatNeverAnswersIsListedAsFailed)
 {
     sim::TSimFaultRule silent;
     silent.kind = sim::TSimFaultKind::NoReply;
@@ -730,7 +764,7 @@ TEST_F(ConnectionTestThread, AnExceptionThatEndsATestIsReportedAsTheEnd)
 
 // A stop ends the retries of a silent modem too: the thread does not keep the comm module for
 // the remaining tries, and the results line still follows.
-TEST_F(ConnectionTestThread, AStopEndsTheRetriesOfTheModemBeingPolled)
+TEST_F(ConnectionTestMisses, AStopEndsTheRetriesOfTheModemBeingPolled)
 {
     sim::TSimFaultRule silent;
     silent.kind = sim::TSimFaultKind::NoReply;
@@ -788,7 +822,8 @@ TEST_F(ConnectionTestThread, StartingAndStoppingWhilePollingLeavesNoThreadBehind
         thread->SetPollList(list);
         thread->SetPolledIDs({kIdModemName});
         thread->Start();
-        ASSERT_TRUE(report.WaitForLines(static_cast<size_t>(1 + round % 4))) << round;
+        ASSERT_TRUE(report.WaitForLines(static_cast<size_t>(1 + round % 4)))
+            << round << ": " << report.failure << ::testing::PrintToString(report.Lines());
         if (round == 0) {
             TMTestThread second(ttRadioConnection, comm);
             EXPECT_THROW(second.Start(), Exception);
