@@ -90,11 +90,26 @@ TMTreeSystemView::~TMTreeSystemView()
     TreeView1->clear();
 }
 
+namespace {
+
+// A tree entry; what it opens goes with it.
+class TMTreeNode : public QTreeWidgetItem {
+public:
+    static constexpr int kType = QTreeWidgetItem::UserType;
+    explicit TMTreeNode(std::unique_ptr<TMTreeNodeData> data) : QTreeWidgetItem(kType), data_(std::move(data)) {}
+    TMTreeNodeData* Data() const { return data_.get(); }
+
+private:
+    std::unique_ptr<TMTreeNodeData> data_;
+};
+
+}  // namespace
+
 TMTreeNodeData* TMTreeSystemView::NodeData(const QTreeWidgetItem* node)
 {
-    if (!node)
+    if (!node || node->type() != TMTreeNode::kType)
         return nullptr;
-    return reinterpret_cast<TMTreeNodeData*>(node->data(0, Qt::UserRole).value<quintptr>());
+    return static_cast<const TMTreeNode*>(node)->Data();
 }
 
 std::string TMTreeSystemView::GetNetworkCaption(const TMNetwork* network)
@@ -109,22 +124,6 @@ std::unique_ptr<TMTreeNodeData> TMTreeSystemView::NewNodeData(const std::string&
     data->ChildCount = count;
     return data;
 }
-
-namespace {
-
-// A tree entry and what it opens.
-class TMTreeNode : public QTreeWidgetItem {
-public:
-    explicit TMTreeNode(std::unique_ptr<TMTreeNodeData> data) : data_(std::move(data))
-    {
-        setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data_.get())));
-    }
-
-private:
-    std::unique_ptr<TMTreeNodeData> data_;
-};
-
-}  // namespace
 
 QTreeWidgetItem* TMTreeSystemView::NewNode(const std::string& caption, std::unique_ptr<TMTreeNodeData> data, int image)
 {

@@ -85,9 +85,8 @@ private:
     // Makes the node current and shows its page, also when it is current already.
     void SelectNode(QTreeWidgetItem* node);
     static std::unique_ptr<TMTreeNodeData> NewNodeData(const std::string& viewName, const std::string& kind,
-                                const std::string& subjectName, int32_t count = 0);
-    // A node that is in no tree yet.
-    // A node that owns its data: it goes with the node.
+                                                       const std::string& subjectName, int32_t count = 0);
+    // A node that is in no tree yet; its data goes with it.
     QTreeWidgetItem* NewNode(const std::string& caption, std::unique_ptr<TMTreeNodeData> data, int image);
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& caption,
                              std::unique_ptr<TMTreeNodeData> data, int image);

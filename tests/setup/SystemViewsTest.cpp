@@ -243,17 +243,11 @@ TEST_F(SystemViews, AToDoListOfThousandsHasARowForEachItemAndAButtonForEachRowTh
     // Tab goes from row to row, however the rows came to have their buttons: the middle one made
     // after the last ones.
     QPushButton* middle = view.Button(kItems / 2);
-    QStringList order;
-    QWidget* next = view.Button(kItems / 2 - 1);
-    for (int step = 0; step < 4; ++step) {
-        next = next->nextInFocusChain();
-        order << next->objectName();
-    }
     EXPECT_EQ(view.Button(kItems / 2 - 1)->nextInFocusChain(), middle);
     int previous = kItems / 2 - 1;
     for (QWidget* button = middle; button != last; button = button->nextInFocusChain()) {
         const int number = button->objectName().mid(QStringLiteral("ButtonToDo").size()).toInt();
-        ASSERT_GT(number, previous) << order.join(' ').toStdString();
+        ASSERT_GT(number, previous) << button->objectName().toStdString();
         previous = number;
     }
 
