@@ -29,7 +29,9 @@ inline pugi::xml_node ParseElement(pugi::xml_document& doc, const std::string& t
     return doc.document_element();
 }
 
-// A fresh folder per test, removed at the end.
+// A fresh folder per test, removed at the end. Its own inline namespace keeps it apart from the
+// other test folders' TempFolder classes when one test program holds both.
+inline namespace filter_fixtures {
 class TempFolder {
 public:
     TempFolder()
@@ -52,5 +54,6 @@ public:
 private:
     std::filesystem::path path_;
 };
+}  // namespace filter_fixtures
 
 }  // namespace wyx::test

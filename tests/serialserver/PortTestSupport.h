@@ -34,7 +34,9 @@ private:
     std::vector<std::string> lines_;
 };
 
-// A folder of its own for the running test, removed with the object.
+// A folder of its own for the running test, removed with the object. Its own inline namespace
+// keeps it apart from the other test folders' TempFolder classes when one test program holds both.
+inline namespace port_fixtures {
 class TempFolder {
 public:
     TempFolder();
@@ -45,6 +47,7 @@ public:
 private:
     std::filesystem::path path_;
 };
+}  // namespace port_fixtures
 
 // The next packet the port delivers within the time-out (null when none), waiting on the port's
 // receive buffer as a session does. code gets the last WaitForData result.
