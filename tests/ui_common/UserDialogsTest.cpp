@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -99,6 +102,64 @@ TEST_F(QtDialogs, MessageBoxesAnswerWithTheClickedButton)
         ClickWhenModal(c.button, &title);
         EXPECT_EQ(c.ask(), c.expected) << c.button;
         EXPECT_EQ(title.toStdString(), c.caption);
+    }
+}
+
+// A text of more lines than the screen holds comes in a box that fits the screen and scrolls,
+// with the text as it was given and the same buttons and answers; escape declines.
+TEST_F(QtDialogs, ALongTextFitsTheScreenAndScrollsWithTheSameButtons)
+{
+    std::string longText;
+    for (int i = 1; i <= 400; ++i)
+        longText += (i > 1 ? "\n" : "") + std::string("Problem number ") + std::to_string(i) + ".";
+    struct Case {
+        std::function<bool()> ask;
+        const char* button;  // null: escape
+        const char* caption;
+        bool expected;
+    };
+    const Case cases[] = {
+        {[&] { return ConfirmYesNo(longText); }, "ButtonYes", "Confirmation", true},
+        {[&] { return ConfirmYesNo(longText); }, "ButtonNo", "Confirmation", false},
+        {[&] { return ConfirmYesNo(longText); }, nullptr, "Confirmation", false},
+        {[&] { return ConfirmOkCancel(longText, 1); }, "ButtonOK", "Warning", true},
+        {[&] { return ConfirmOkCancel(longText, 1); }, "ButtonCancel", "Warning", false},
+        {[&] { return ConfirmYesNoCancel(longText) == mrYes; }, "ButtonYes", "Confirmation", true},
+        {[&] { return ConfirmYesNoCancel(longText) == mrCancel; }, nullptr, "Confirmation", true},
+        {[&] { ShowInfoBox(longText); return true; }, "ButtonOK", "Information", true},
+        {[&] { ShowErrorBox(longText); return true; }, nullptr, "Error", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button ? c.button : "escape");
+        QString title, text;
+        QRect frame, screen;
+        int scroll = 0;
+        WhenModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            frame = modal->frameGeometry();
+            screen = modal->screen()->availableGeometry();
+            if (auto* view = modal->findChild<QPlainTextEdit*>(QStringLiteral("MessageText"))) {
+                text = view->toPlainText();
+                scroll = view->verticalScrollBar()->maximum();
+            }
+            if (!c.button) {
+                static_cast<QDialog*>(modal)->reject();
+                return;
+            }
+            auto* button = modal->findChild<QAbstractButton*>(QString::fromLatin1(c.button));
+            if (!button) {
+                ADD_FAILURE() << "no button " << c.button;
+                modal->close();
+                return;
+            }
+            EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+            button->click();
+        });
+        EXPECT_EQ(c.ask(), c.expected);
+        EXPECT_EQ(title.toStdString(), c.caption);
+        EXPECT_EQ(text.toStdString(), longText);
+        EXPECT_GT(scroll, 0);
+        EXPECT_TRUE(screen.contains(frame)) << frame.height() << " high on a screen of " << screen.height();
     }
 }
 
