@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "foundation/Dialogs.h"
 #include "foundation/Paths.h"
@@ -135,6 +137,15 @@ void TFormMain::BuildForm()
     PanelAlarms->setFixedHeight(35);
     connect(PanelAlarms, &QPushButton::clicked, this, [this] { PageControl1->setCurrentIndex(4); });
     layout->addWidget(PanelAlarms);
+
+    // Under the alarm panel, on every page, while log lines cannot be written.
+    LabelLogOutage = new QLabel(central);
+    LabelLogOutage->setObjectName("LabelLogOutage");
+    LabelLogOutage->setWordWrap(true);
+    LabelLogOutage->setTextFormat(Qt::PlainText);
+    LabelLogOutage->setStyleSheet("background-color: #ffb000; color: black; font-weight: bold; padding: 4px;");
+    LabelLogOutage->hide();
+    layout->addWidget(LabelLogOutage);
 
     PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName("PageControl1");
@@ -553,11 +564,44 @@ void TFormMain::Timer1Timer()
         Timer1->start();
 }
 
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    // A second close while the end runs (the window's events run meanwhile) waits for it.
+    if (shuttingDown_) {
+        event->ignore();
+        return;
+    }
+    Shutdown();
+    QMainWindow::closeEvent(event);
+}
+
 void TFormMain::Shutdown()
 {
+    if (shuttingDown_)
+        return;
+    shuttingDown_ = true;
     Timer1->stop();
     monitor_->Shutdown();
     SyncMemos();
+    const std::string& text = monitor_->EndText();
+    if (!text.empty() && !endTold_) {
+        endTold_ = true;
+        // Without a screen the box itself goes to standard error.
+        if (GetUserDialogs()) {
+            std::fprintf(stderr, "wyxmon: %s\n", text.c_str());
+            std::fflush(stderr);
+        }
+        if (monitor_->EndStatus() == TMMonitor::kEndLinesLost)
+            ShowErrorBox(text);
+        else
+            ShowWarningBox(text);
+    }
+    shuttingDown_ = false;
+}
+
+int TFormMain::ExitStatus() const
+{
+    return monitor_->EndStatus();
 }
 
 void TFormMain::SyncMemos()
@@ -575,6 +619,15 @@ void TFormMain::SyncMemos()
         s.total = s.memo->Total();
     }
     SetAlarmPanel(monitor_->AlarmRaised);
+    SyncLogOutage();
+}
+
+void TFormMain::SyncLogOutage()
+{
+    const QString text = ToQString(monitor_->LogOutageText());
+    if (text != LabelLogOutage->text())
+        LabelLogOutage->setText(text);
+    LabelLogOutage->setVisible(!text.isEmpty());
 }
 
 void TFormMain::SetAlarmPanel(bool alarm)

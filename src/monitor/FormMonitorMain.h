@@ -75,14 +75,19 @@ public:
     void UpdateCaption();
     // One timer step (also what a test calls instead of waiting for the timer).
     void Timer1Timer();
-    // Stops monitoring, processes what the polling threads handed over meanwhile and writes every
-    // log line (the program's end, also on SIGTERM).
+    // The program's end (closing the window, File > Exit, SIGTERM, the end of the event loop):
+    // stops monitoring, processes what the polling threads handed over meanwhile and writes
+    // every log line it can. Lines that cannot be written where they belong are kept in files of
+    // their own, which are named on standard error and in a message. A second call does nothing.
     void Shutdown();
+    // The program's exit status after Shutdown: 0 when every log line reached its log.
+    int ExitStatus() const;
     // The working folder the set-up tool keeps; the program folder when it keeps none.
     static std::string ReadWorkingDir();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildForm();
@@ -95,12 +100,15 @@ private:
     void FillNetworkSelector();
     void SyncMemos();
     void SyncMenus();
+    void SyncLogOutage();
     void MoveToOldAlarms();
 
     std::unique_ptr<TMonitorActionHost> actionHost_;
     std::unique_ptr<TMMonitor> monitor_;
     bool firstShowDone_ = false;
     bool commandLineLoadFailed_ = false;
+    bool shuttingDown_ = false;
+    bool endTold_ = false;
     int alarmShown_ = -1;  // the panel's state: -1 before the first
     std::unique_ptr<TMLinkMap> linkMap_;
     QList<QImage> ImageListModems;
@@ -108,6 +116,7 @@ private:
     TDrawPanel* LinkMap = nullptr;
 
     QPushButton* PanelAlarms = nullptr;
+    QLabel* LabelLogOutage = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QComboBox* ComboBoxNet = nullptr;
     QComboBox* ComboBoxIconSize = nullptr;

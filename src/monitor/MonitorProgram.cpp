@@ -1,6 +1,6 @@
 // wyxmon's start-up and end: the application title, the forms in their order, the command line,
-// the message loop with its last line of error handling, and SIGTERM/SIGINT turned into closing
-// the main window through a pipe the event loop watches.
+// the message loop with its last line of error handling, SIGTERM/SIGINT turned into closing
+// the main window through a pipe the event loop watches, and the exit status.
 
 #include "monitor/MonitorProgram.h"
 
@@ -138,8 +138,10 @@ int RunMonitorProgram(int argc, char** argv)
                 ShowErrorBox("");
             }
         }
+        // Closing the window ended monitoring already; this end covers a loop that ended
+        // without it. Log lines that only reached files of their own make the status non-zero.
         form.Shutdown();
-        return status;
+        return form.ExitStatus() != 0 ? form.ExitStatus() : status;
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
     } catch (...) {

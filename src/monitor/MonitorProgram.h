@@ -15,8 +15,9 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments);
 // The timer's interval: WYXMON_TICK_MS when it holds a number from 10 to 60000, else 2000.
 int MonitorTickMs();
 
-// The entry function: returns the exit status: 0, or 1 when, without a screen, the system file
-// named on the command line did not load.
+// The entry function: returns the exit status: 0; 1 when, without a screen, the system file
+// named on the command line did not load; 2 when log lines that could not be written to their
+// logs were kept in files of their own; 3 when log lines were lost.
 int RunMonitorProgram(int argc, char** argv);
 
 }  // namespace wyx

@@ -6,10 +6,42 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <set>
+
+#include "monitoring/MClock.h"
 
 namespace wyx {
 
 namespace {
+
+constexpr size_t kChunk = 1u << 20;
+
+// Writes all bytes to the descriptor; 0 or the error number. done counts the bytes written.
+int WriteAll(int fd, const char* data, size_t size, size_t& done)
+{
+    done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int CloseChecked(int fd, int error)
+{
+    if (::close(fd) != 0 && error == 0)
+        error = errno == EINTR ? 0 : errno;
+    return error;
+}
 
 // Writes all bytes at the file's end in one go. A write that fails part-way is cut back, so
 // the file never keeps half a line. Returns 0 or the error number.
@@ -21,27 +53,51 @@ int AppendBytes(const std::string& path, const std::string& bytes)
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        if (n == 0) {
-            error = ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    const int error = WriteAll(fd, bytes.data(), bytes.size(), done);
     if (error != 0 && done > 0 && regular && ::ftruncate(fd, st.st_size) != 0) {
         // Nothing more can be done: the half line stays, the lines are still held.
     }
-    if (::close(fd) != 0 && error == 0)
-        error = errno == EINTR ? 0 : errno;
+    return CloseChecked(fd, error);
+}
+
+// Creates the file, which must not exist yet, with the lines, and has it on disk before it
+// returns; a file that could not be written whole is removed. Returns 0 or the error number.
+int WriteNewFile(const std::string& path, const std::deque<std::string>& lines)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    size_t done = 0;
+    std::string bytes;
+    for (auto it = lines.begin(); it != lines.end() && error == 0; ++it) {
+        bytes += *it;
+        if (bytes.size() >= kChunk || std::next(it) == lines.end()) {
+            error = WriteAll(fd, bytes.data(), bytes.size(), done);
+            bytes.clear();
+        }
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    error = CloseChecked(fd, error);
+    if (error != 0)
+        ::unlink(path.c_str());
     return error;
+}
+
+// The name after the last "/", with "-n" before its extension for the n-th of that name.
+std::string CopyName(const std::string& path, int n)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        name = "log";
+    if (n > 1) {
+        const size_t dot = name.rfind('.');
+        const std::string suffix = "-" + std::to_string(n);
+        name.insert(dot == std::string::npos || dot == 0 ? name.size() : dot, suffix);
+    }
+    return name;
 }
 
 }  // namespace
@@ -119,9 +175,47 @@ size_t TMLogFiles::HeldLines() const
     return count;
 }
 
+std::vector<TMHeldLog> TMLogFiles::HeldLogs() const
+{
+    std::vector<TMHeldLog> logs;
+    for (const auto& [path, file] : files_)
+        if (file.failing || !file.held.empty())
+            logs.push_back({path, file.held.size(), file.since, file.lostHere});
+    return logs;
+}
+
+TMKeepResult TMLogFiles::KeepHeldIn(const std::string& folder)
+{
+    TMKeepResult result;
+    if (HeldLines() == 0)
+        return result;
+    std::string dir = folder;
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::set<std::string> names;
+    for (auto& [path, file] : files_) {
+        if (file.held.empty())
+            continue;
+        std::string copy;
+        for (int n = 1; copy.empty() || !names.insert(copy).second; ++n)
+            copy = dir + CopyName(path, n);
+        const int error = ec ? 0 : WriteNewFile(copy, file.held);
+        if (ec || error != 0) {
+            result.unkept.push_back({path, copy, file.held.size()});
+            result.error = ec ? dir + ": " + ec.message() : copy + ": " + std::strerror(error);
+        } else {
+            result.kept.push_back({path, copy, file.held.size()});
+        }
+    }
+    files_.clear();
+    heldBytes_ = 0;
+    return result;
+}
+
 bool TMLogFiles::WriteHeld(const std::string& path, TdFile& file)
 {
-    constexpr size_t kChunk = 1u << 20;
     size_t late = 0;
     while (!file.held.empty()) {
         // Whole lines, up to about a chunk at a time, so a large backlog never doubles in memory.
@@ -137,6 +231,7 @@ bool TMLogFiles::WriteHeld(const std::string& path, TdFile& file)
         if (error != 0) {
             if (!file.failing) {
                 file.failing = true;
+                file.since = clock_ ? clock_->Now() : 0;
                 Report("Exception writing to log: " + path + ": " + std::strerror(error) +
                        ". Its lines are kept and written when it can be written again.");
             }

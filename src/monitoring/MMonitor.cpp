@@ -1,5 +1,7 @@
 #include "monitoring/MMonitor.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -138,6 +140,7 @@ TMMonitor::TMMonitor(IMClock& clock)
     LogMemo.SetTrimOnAdd(false);
     LogMemo.Add("Monitoring Idle");
     LogFiles.SetReporter([this](const std::string& text) { LogMessage(text); });
+    LogFiles.SetClock(&clock_);
 }
 
 TMMonitor::~TMMonitor()
@@ -376,7 +379,7 @@ bool TMMonitor::SetMonitoring(bool on)
 
 void TMMonitor::Shutdown()
 {
-    if (stopping_)
+    if (stopping_ || ended_)
         return;
     if (MonitoringOn) {
         {
@@ -388,7 +391,74 @@ void TMMonitor::Shutdown()
         MonitoringCaption = "Monitoring off";
         ProcessPendingResults();
     }
+    ended_ = true;
     LogFiles.Flush();
+    KeepUnwrittenLines();
+}
+
+std::string TMMonitor::UnwrittenLogsFolder() const
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    DecodeDateTime(clock_.Now(), y, mo, d, h, mi, s, ms);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-%ld", y, mo, d, h, mi, s,
+                  static_cast<long>(::getpid()));
+    return UserDataHome() + "/Zorva/wyxmon/unwritten-logs/" + stamp + "/";
+}
+
+void TMMonitor::KeepUnwrittenLines()
+{
+    const uint64_t lostBefore = LogFiles.LostLines();
+    std::string text;
+    if (LogFiles.HeldLines() > 0) {
+        const std::string folder = UnwrittenLogsFolder();
+        const TMKeepResult kept = LogFiles.KeepHeldIn(folder);
+        if (!kept.kept.empty()) {
+            text += "Log lines that could not be written to their log files are kept in files of their own:";
+            for (const TMKeptLog& k : kept.kept)
+                text += "\n" + k.copy + " (" + std::to_string(k.lines) + " lines of " + k.log + ")";
+            endStatus_ = kEndKeptElsewhere;
+        }
+        if (!kept.unkept.empty()) {
+            text += std::string(text.empty() ? "" : "\n") +
+                    "Log lines that could not be written to their log files could not be kept in files of their own "
+                    "either (" + kept.error + "); they are lost:";
+            for (const TMKeptLog& k : kept.unkept)
+                text += "\n" + std::to_string(k.lines) + " lines of " + k.log;
+            endStatus_ = kEndLinesLost;
+        }
+    }
+    if (lostBefore > 0) {
+        text += std::string(text.empty() ? "" : "\n") + std::to_string(lostBefore) +
+                " log lines were lost while their log files could not be written (more was held than " +
+                std::to_string(LogFiles.MaxHeldBytes() / (1024 * 1024)) + " MiB).";
+        endStatus_ = kEndLinesLost;
+    }
+    endText_ = text;
+    for (size_t at = 0; !text.empty();) {
+        const size_t end = text.find('\n', at);
+        LogMessage(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+}
+
+std::string TMMonitor::LogOutageText() const
+{
+    const std::vector<TMHeldLog> held = LogFiles.HeldLogs();
+    if (held.empty())
+        return {};
+    std::string text = "Log files cannot be written; their lines are held until they can:";
+    for (const TMHeldLog& log : held) {
+        text += " " + log.path + " since " + LineStamp(log.since) + ", " +
+                std::to_string(log.lines) + (log.lines == 1 ? " line" : " lines");
+        if (log.lost > 0)
+            text += " (" + std::to_string(log.lost) + " lost)";
+        text += ";";
+    }
+    text.back() = '.';
+    return text;
 }
 
 void TMMonitor::StopPolling()

@@ -106,9 +106,24 @@ public:
     // Stops monitoring and forgets the loaded system, its results, history and redundancy.
     void ClearSystem();
 
-    // The program's end: stops the polling threads, then processes what they handed over up to
-    // their end and writes every log line it can (held lines stay counted in LogFiles).
+    // The program's end: stops the polling threads, processes what they handed over up to their
+    // end and tries once more to write every held log line. Lines that still cannot be written
+    // are kept in files of their own in UnwrittenLogsFolder; EndText then says where (or that
+    // even that failed) and EndStatus is not 0. A second call changes nothing.
     void Shutdown();
+    // What the end could not write where it belongs: empty when every line was written.
+    const std::string& EndText() const { return endText_; }
+    // 0: every log line is in its log; kEndKeptElsewhere: some are only in the files EndText
+    // names; kEndLinesLost: some are lost.
+    int EndStatus() const { return endStatus_; }
+    static constexpr int kEndKeptElsewhere = 2;
+    static constexpr int kEndLinesLost = 3;
+    // The folder of this end's kept lines: the user's data folder + "/Zorva/wyxmon/unwritten-logs/",
+    // the time and the process ID.
+    std::string UnwrittenLogsFolder() const;
+    // The notice while log lines are held: which logs, since when and how many lines; empty
+    // when none are.
+    std::string LogOutageText() const;
     // Starts or stops; false when a start was refused (the reason is in the log memo).
     bool SetMonitoring(bool on);
     bool IsMonitoring() const { return MonitoringOn; }
@@ -202,12 +217,16 @@ private:
     void SeedLatestValues();
     void NewPollHandler();
     void StopPolling();
+    void KeepUnwrittenLines();
 
     IMClock& clock_;
     std::unique_ptr<MPollHandler> PollHandler;
     bool MonitoringOn = false;
     bool inTick_ = false;
     bool stopping_ = false;
+    bool ended_ = false;
+    std::string endText_;
+    int endStatus_ = 0;
     std::function<void()> waitHook_;
     std::function<void(const std::string&)> errorReporter_;
     TActionHost defaultHost_;

@@ -181,6 +181,15 @@ std::string UserConfigHome()
     return ".config";
 }
 
+std::string UserDataHome()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share";
+    return ".local/share";
+}
+
 std::string UpperCase(std::string_view s)
 {
     std::string out(s);

@@ -40,6 +40,8 @@ int HexDigitValue(char c);
 
 // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config; no trailing "/".
 std::string UserConfigHome();
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share; no trailing "/".
+std::string UserDataHome();
 
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);

@@ -1,7 +1,7 @@
 // The monitoring program's result processing without its window: log files that cannot be
 // written, the combined diagnostics value, history, errors in a row, triggers with their alarm
-// and action lines, loading system files and clearing them, and stopping while the program's
-// events still run.
+// and action lines, loading system files and clearing them, stopping while the program's events
+// still run, and the end, which keeps the lines it cannot write in files of their own.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "LogOutage.h"
 #include "ModemTimeouts.h"
 #include "MonitorFixtures.h"
 #include "MonitorSystem.h"
@@ -433,6 +434,114 @@ TEST_F(Processing, StoppingWhileTheWindowsEventsRunNeverRunsAStepInside)
     EXPECT_EQ(m.MonitoringCaption, "Monitoring off");
     EXPECT_EQ(m.PendingResults.Count(), 0u) << "pending results are dropped on stop";
     EXPECT_FALSE(fs::exists(LogFile(lkMain))) << "none of them reached the log";
+}
+
+TEST(LogFiles, HeldLinesAreKeptInFilesOfTheirNamesElsewhereAndLetGo)
+{
+    TempFolder temp;
+    TFakeClock clock(EncodeDateTime(2026, 6, 1, 12, 0, 0, 0));
+    TMLogFiles files;
+    files.SetClock(&clock);
+    const std::string north = (temp.path() / "north" / "main.log").string();
+    const std::string south = (temp.path() / "south" / "main.log").string();
+    const std::string alarms = (temp.path() / "north" / "alarms").string();
+    files.Append(north, "n1");
+    clock.Advance(std::chrono::seconds(5));
+    files.Append(south, "s1");
+    files.Append(north, "n2\r\nstill n2");
+    files.Append(alarms, "a1");
+    const std::vector<TMHeldLog> held = files.HeldLogs();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held[0].path, alarms);
+    EXPECT_EQ(held[1].path, north);
+    EXPECT_EQ(held[1].lines, 2u);
+    EXPECT_EQ(LineStamp(held[1].since), "2026-06-01 12:00:00") << "since the first failure";
+    EXPECT_EQ(LineStamp(held[2].since), "2026-06-01 12:00:05");
+
+    const fs::path folder = temp.path() / "kept" / "end";
+    const TMKeepResult result = files.KeepHeldIn(folder.string());
+    EXPECT_TRUE(result.unkept.empty());
+    ASSERT_EQ(result.kept.size(), 3u);
+    EXPECT_EQ(result.kept[0].copy, (folder / "alarms").string());
+    EXPECT_EQ(result.kept[1].copy, (folder / "main.log").string());
+    EXPECT_EQ(result.kept[1].log, north);
+    EXPECT_EQ(result.kept[2].copy, (folder / "main-2.log").string()) << "a second log of the name";
+    EXPECT_EQ(result.kept[2].lines, 1u);
+    EXPECT_EQ(Slurp(folder / "main.log"), "n1\r\nn2 still n2\r\n");
+    EXPECT_EQ(Slurp(folder / "main-2.log"), "s1\r\n");
+    EXPECT_EQ(Slurp(folder / "alarms"), "a1\r\n");
+    EXPECT_EQ(files.HeldLines(), 0u);
+    EXPECT_TRUE(files.HeldLogs().empty());
+    EXPECT_TRUE(files.KeepHeldIn(folder.string()).kept.empty()) << "nothing is held any more";
+
+    // A folder that cannot be made: nothing kept, the lines counted and the reason given.
+    files.Append(north, "n3");
+    std::ofstream(temp.path() / "file") << "x";
+    const TMKeepResult failed = files.KeepHeldIn((temp.path() / "file" / "end").string());
+    EXPECT_TRUE(failed.kept.empty());
+    ASSERT_EQ(failed.unkept.size(), 1u);
+    EXPECT_EQ(failed.unkept[0].log, north);
+    EXPECT_EQ(failed.unkept[0].lines, 1u);
+    EXPECT_NE(failed.error.find((temp.path() / "file" / "end").string()), std::string::npos) << failed.error;
+    EXPECT_EQ(files.HeldLines(), 0u);
+}
+
+// The end with the log folder gone: the held lines go to a file of their own in the user's data
+// folder, which the end's text names; where that cannot be written either, the text says the
+// lines are lost. The log memo shows the text too.
+TEST_F(Processing, TheEndKeepsTheLinesItCannotWriteOrSaysTheyAreLost)
+{
+    std::ofstream(temp_.path() / "file") << "x";
+    struct Case {
+        const char* what;
+        fs::path data;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a data folder", temp_.path() / "data", TMMonitor::kEndKeptElsewhere, "are kept in files of their own"},
+        {"a data folder under a file", temp_.path() / "file" / "data", TMMonitor::kEndLinesLost, "they are lost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("XDG_DATA_HOME", c.data.c_str(), 1);
+        TMMonitor monitor(clock_);
+        monitor.Settings->LogDir = logDir_;
+        monitor.ModemsByID = monitor_.ModemsByID;
+        TLogFolderOutage outage(logDir_.substr(0, logDir_.size() - 1));
+        ASSERT_TRUE(outage.Started());
+        std::vector<std::string> lines;
+        for (int i = 0; i < 3; ++i) {
+            const TMMLogEntry e = Result(5, kWyxCmdValue, kIdVoltage, std::to_string(120 + i));
+            lines.push_back(e.ToLogLine());
+            monitor.AddPendingResult(e);
+        }
+        monitor.ProcessPendingResults();
+        ASSERT_EQ(monitor.LogFiles.HeldLines(), 3u);
+        EXPECT_NE(monitor.LogOutageText().find(LogFile(lkMain).string() + " since 2026-06-01 12:00:00, 3 lines"),
+                  std::string::npos)
+            << monitor.LogOutageText();
+
+        monitor.Shutdown();
+        EXPECT_EQ(monitor.EndStatus(), c.status);
+        const std::string text = monitor.EndText();
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_NE(text.find(LogFile(lkMain).string()), std::string::npos) << text;
+        EXPECT_EQ(monitor.LogFiles.HeldLines(), 0u);
+        EXPECT_TRUE(monitor.LogOutageText().empty());
+        EXPECT_NE(monitor.LogMemo.Lines().back().find(LogFile(lkMain).filename().string()), std::string::npos);
+        if (c.status == TMMonitor::kEndKeptElsewhere) {
+            const fs::path copy = fs::path(monitor.UnwrittenLogsFolder()) / LogFile(lkMain).filename();
+            EXPECT_EQ(copy.string().rfind((c.data / "Zorva" / "wyxmon" / "unwritten-logs").string(), 0), 0u);
+            EXPECT_NE(text.find(copy.string() + " (3 lines of " + LogFile(lkMain).string() + ")"), std::string::npos)
+                << text;
+            EXPECT_EQ(FileLines(copy), lines);
+        }
+        // A second end changes nothing.
+        monitor.Shutdown();
+        EXPECT_EQ(monitor.EndText(), text);
+    }
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

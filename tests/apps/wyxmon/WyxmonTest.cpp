@@ -1,7 +1,8 @@
 // wyxmon as a person leaves it running: started offscreen with a system file whose network is
 // simulated behind the real wyxserial, it logs every poll in the day's main log, raises the alarm
 // of a modem that goes silent and sees it come back, hands a modem's value to a program as one
-// argument, and on SIGTERM ends cleanly with every line written.
+// argument, and on SIGTERM ends cleanly with every line written; lines it cannot write to its
+// log folder end in files of their own that it names, and the exit status says so.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "LogOutage.h"
 #include "MonitorSystem.h"
 #include "SimNetwork.h"
 #include "SimProcess.h"
@@ -282,6 +284,119 @@ TEST_F(Wyxmon, LogsAlarmsRunsActionsFollowsASilentModemAndEndsCleanlyOnSigterm)
     EXPECT_TRUE(sawError);
     EXPECT_TRUE(sawSilence);
     EXPECT_TRUE(sawRecovery);
+}
+
+// The log folder cannot be written (a file takes its name, which stops root too) while the
+// program polls: SIGTERM then keeps every held line in a file of its own under the user's data
+// folder, names it on standard error and ends with status 2. The main log's lines, those written
+// before the outage and those kept, are every request the network received with its answer; the
+// alarm and trigger lines are kept as well.
+TEST_F(Wyxmon, SigtermDuringALogOutageKeepsEveryHeldLineInANamedFileAndEndsNonZero)
+{
+    TMMonitoringSettings s;
+    s.LogDir = (temp_ / "logs").string() + "/";
+    s.MsgDelay = 0;
+    s.CycleDelay = 0;
+    s.RetryCount = 1;
+    s.AddPollItem(Item("A5", kIdModemName));
+    s.AddPollItem(Item("A7", kIdModemAddress));  // not stored in the modem: an ERROR answer
+    s.AddPollItem(Item("A12", kIdModemName));
+    TMTrigger refused;
+    refused.Name = "Refused";
+    refused.TargetID = "A7";
+    refused.Condition = tcNotResponding;
+    refused.IsAlarm = 1;
+    s.AddTrigger(refused);
+    TMonNetwork north{"N1", "North", "11", "A5", "", port_, 1,
+                      {{"A5", "Five", 5, 10, 10}, {"A7", "Seven", 7, 50, 10}, {"A12", "Twelve", 12, 90, 10}},
+                      {{"A5", "A7"}, {"A7", "A12"}}};
+    const std::string file = WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, {north});
+    const fs::path data = temp_ / "data";
+    const fs::path errors = temp_ / "stderr.txt";
+    process_ = std::make_unique<sim::TSimProcess>(
+        kProgramDir + "/wyxmon", std::vector<std::string>{file},
+        std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "WYXMON_TICK_MS=100",
+                                 "XDG_CONFIG_HOME=" + (temp_ / "config").string(), "XDG_DATA_HOME=" + data.string()},
+        0ms, errors.string());
+
+    const fs::path mainLog = LogFile(s, lkMain);
+    ASSERT_TRUE(WaitUntil([&] { return LogFileLines(mainLog).size() >= 6; }));
+    TLogFolderOutage outage(temp_ / "logs");
+    ASSERT_TRUE(outage.Started());
+    const size_t asked = net_.RequestCount();
+    ASSERT_TRUE(net_.WaitForRequests(asked + 12, 60s));
+    EXPECT_EQ(process_->Stop(SIGTERM, 60s), 2);
+
+    // One folder of this end, with a file per log named as the log is.
+    const fs::path kept = data / "Zorva" / "wyxmon" / "unwritten-logs";
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(kept))
+        folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string told = Slurp(errors);
+    auto keptFile = [&](int kind) {
+        const fs::path copy = folders[0] / fs::path(LogFile(s, kind)).filename();
+        EXPECT_TRUE(fs::exists(copy)) << copy;
+        EXPECT_NE(told.find(copy.string()), std::string::npos) << "not named on standard error: " << copy << "\n"
+                                                               << told;
+        return copy;
+    };
+    const fs::path keptMain = keptFile(lkMain);
+    std::vector<std::string> main = LogFileLines(outage.Aside() / mainLog.filename());
+    const size_t written = main.size();
+    const std::vector<std::string> late = LogFileLines(keptMain);
+    EXPECT_GE(late.size(), 24u) << "twelve requests and their answers at least";
+    main.insert(main.end(), late.begin(), late.end());
+    for (const std::string& line : main)
+        EXPECT_TRUE(IsStamp(GetTextField(line, '\t', 0))) << line;
+    EXPECT_EQ(CompareWithNetwork(main, net_), "") << written << " lines written, " << late.size() << " kept";
+
+    // Every refusal of modem 7 fired the alarm trigger: its lines, written and kept, are all there.
+    size_t refusals = 0;
+    for (const std::string& line : main)
+        if (GetTextField(line, '\t', 3) == "7" &&
+            GetTextField(line, '\t', 5) == TWYXIdentifiers::CommandToText(kWyxCmdError))
+            ++refusals;
+    for (int kind : {lkAlarm, lkTrigger}) {
+        SCOPED_TRACE(kind);
+        std::vector<std::string> lines = LogFileLines(outage.Aside() / fs::path(LogFile(s, kind)).filename());
+        const std::vector<std::string> keptLines = LogFileLines(keptFile(kind));
+        EXPECT_FALSE(keptLines.empty());
+        lines.insert(lines.end(), keptLines.begin(), keptLines.end());
+        EXPECT_EQ(lines.size(), refusals);
+    }
+}
+
+// Where even the user's data folder cannot be written (a file stands where it would be), SIGTERM
+// during an outage says on standard error that the held lines are lost, and of which log, and
+// ends with status 3.
+TEST_F(Wyxmon, SigtermDuringALogOutageWithNowhereToKeepTheLinesSaysTheyAreLostAndEndsNonZero)
+{
+    TMMonitoringSettings s;
+    s.LogDir = (temp_ / "logs").string() + "/";
+    s.MsgDelay = 0;
+    s.CycleDelay = 0;
+    s.RetryCount = 1;
+    s.AddPollItem(Item("A5", kIdModemName));
+    TMonNetwork north{"N1", "North", "11", "A5", "", port_, 1, {{"A5", "Five", 5, 10, 10}}, {}};
+    const std::string file = WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, {north});
+    std::ofstream(temp_ / "data") << "a file where the data folder would be";
+    const fs::path errors = temp_ / "stderr.txt";
+    process_ = std::make_unique<sim::TSimProcess>(
+        kProgramDir + "/wyxmon", std::vector<std::string>{file},
+        std::vector<std::string>{"QT_QPA_PLATFORM=offscreen", "WYXMON_TICK_MS=100",
+                                 "XDG_CONFIG_HOME=" + (temp_ / "config").string(),
+                                 "XDG_DATA_HOME=" + (temp_ / "data").string()},
+        0ms, errors.string());
+    const fs::path mainLog = LogFile(s, lkMain);
+    ASSERT_TRUE(WaitUntil([&] { return LogFileLines(mainLog).size() >= 2; }));
+    TLogFolderOutage outage(temp_ / "logs");
+    ASSERT_TRUE(outage.Started());
+    ASSERT_TRUE(net_.WaitForRequests(net_.RequestCount() + 4, 60s));
+    EXPECT_EQ(process_->Stop(SIGTERM, 60s), 3);
+    const std::string told = Slurp(errors);
+    EXPECT_NE(told.find("they are lost"), std::string::npos) << told;
+    EXPECT_NE(told.find(" lines of " + mainLog.string()), std::string::npos) << told;
 }
 
 // Started unattended (no screen) on a file it cannot load, the program says why on standard
