@@ -613,9 +613,13 @@ void TFormMain::SyncMemos()
             s.view->clear();
             s.total = 0;
         }
+        // All new lines in one append: a log read back brings many thousands at once.
         const std::vector<std::string> lines = s.memo->Since(s.total);
-        for (const std::string& line : lines)
-            s.view->appendPlainText(ToQString(line));
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i > 0 ? "\n" : "") + lines[i];
+        if (!lines.empty())
+            s.view->appendPlainText(ToQString(text));
         s.total = s.memo->Total();
     }
     SetAlarmPanel(monitor_->AlarmRaised);

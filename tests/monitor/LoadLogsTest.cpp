@@ -1,5 +1,6 @@
 // "Load logs..." with a log of another system: the box of problems fits the screen and scrolls,
-// its texts as they were found, one a line, and its OK button is on the screen and ends it.
+// its texts as they were found, one a line, and its OK button is on the screen and ends it; the log
+// page shows every line read back.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,6 +88,7 @@ TEST(MonitorLoadLogs, AnotherSystemsLogShowsItsProblemsInABoxThatFitsTheScreenAn
     // modem's graph the first time.
     const fs::path log = temp / "other.log";
     std::vector<std::string> expected;
+    std::vector<std::string> logLines;
     {
         std::ofstream out(log, std::ios::binary);
         for (int i = 0; i < 630; ++i) {
@@ -97,7 +100,8 @@ TEST(MonitorLoadLogs, AnotherSystemsLogShowsItsProblemsInABoxThatFitsTheScreenAn
             entry.CommandType = kWyxCmdValue;
             entry.WYXID = kIdVoltage;
             entry.Value = std::to_string(120 + i % 7);
-            out << entry.ToLogLine() << "\r\n";
+            logLines.push_back(entry.ToLogLine());
+            out << logLines.back() << "\r\n";
             expected.push_back("Modem \"" + entry.Target.Name + "\" in log file not found in loaded system. ");
             if (i < 3)
                 expected.push_back("Log file contains graph " + entry.Target.Name + " - " +
@@ -136,10 +140,21 @@ TEST(MonitorLoadLogs, AnotherSystemsLogShowsItsProblemsInABoxThatFitsTheScreenAn
     form.findChild<QAction*>("OpenLog")->trigger();
 
     EXPECT_TRUE(ended) << "the OK button ends the box";
-    EXPECT_EQ(shown, expectedText);
+    // The texts as they were found, one a line (a difference is told by where it starts).
+    EXPECT_TRUE(shown == expectedText) << "shown " << shown.size() << " characters, found "
+                                       << expectedText.size() << "; first difference at character "
+                                       << std::mismatch(shown.begin(), shown.end(), expectedText.begin(),
+                                                        expectedText.end()).first - shown.begin();
     EXPECT_GT(scroll, 0) << "the box scrolls";
     EXPECT_TRUE(screen.contains(frame)) << frame.height() << " high on a screen of " << screen.height();
     EXPECT_TRUE(screen.contains(ok));
+    // The log page shows every line read back.
+    auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
+    ASSERT_NE(memo, nullptr);
+    std::string loaded;
+    for (size_t i = 0; i < logLines.size(); ++i)
+        loaded += (i > 0 ? "\n" : "") + logLines[i];
+    EXPECT_TRUE(memo->toPlainText().toStdString() == loaded) << memo->blockCount() << " lines shown";
     std::error_code ec;
     fs::remove_all(temp, ec);
 }

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "LogOutage.h"
+#include "ModemTimeouts.h"
 #include "MonitorSystem.h"
 #include "SimNetwork.h"
 #include "SimProcess.h"
@@ -100,6 +101,9 @@ std::vector<std::string> Fields(const std::string& line)
 
 class Wyxmon : public ::testing::Test {
 protected:
+    // How long the server waits for a modem and a poll item for the server: briefly, as the test
+    // of a silent modem needs; tests whose modems all answer wait as long as a loaded machine needs.
+    explicit Wyxmon(int serverMs = 800, int itemMs = 800) : serverMs_(serverMs), itemMs_(itemMs) {}
     void SetUp() override
     {
         if (!fs::exists(kProgramDir + "/wyxmon") || !fs::exists(kProgramDir + "/wyxserial"))
@@ -115,7 +119,7 @@ protected:
         net_.SetValue(12, kIdModemName, "North 12");
         server_ = std::make_unique<sim::TSimServer>(
             kProgramDir + "/wyxserial", std::vector<sim::TSimServedPort>{{"COM1", net_.SlavePath(), true}},
-            "Timeout=800\r\n");
+            "Timeout=" + std::to_string(serverMs_) + "\r\n");
         port_ = "127.0.0.1:" + std::to_string(server_->RawPort("COM1"));
     }
     void TearDown() override
@@ -135,13 +139,15 @@ protected:
         item.MasterPort = port_;
         item.TargetID = modem;
         item.WYXID = id;
-        item.Timeout = 800;
+        item.Timeout = static_cast<uint32_t>(itemMs_);
         item.RetryCount = 1;
         item.DirectIP = 1;
         return item;
     }
     std::string LogFile(const TMMonitoringSettings& s, int kind) { return s.GetLogFileName(kind, Now()); }
 
+    int serverMs_;
+    int itemMs_;
     fs::path temp_;
     sim::TSimNetwork net_;
     std::unique_ptr<sim::TSimServer> server_;
@@ -286,12 +292,17 @@ TEST_F(Wyxmon, LogsAlarmsRunsActionsFollowsASilentModemAndEndsCleanlyOnSigterm)
     EXPECT_TRUE(sawRecovery);
 }
 
+class WyxmonAnswering : public Wyxmon {
+protected:
+    WyxmonAnswering() : Wyxmon(sim::kModemAnswerMs, sim::kServerAnswerMs) {}
+};
+
 // The log folder cannot be written (a file takes its name, which stops root too) while the
 // program polls: SIGTERM then keeps every held line in a file of its own under the user's data
 // folder, names it on standard error and ends with status 2. The main log's lines, those written
 // before the outage and those kept, are every request the network received with its answer; the
 // alarm and trigger lines are kept as well.
-TEST_F(Wyxmon, SigtermDuringALogOutageKeepsEveryHeldLineInANamedFileAndEndsNonZero)
+TEST_F(WyxmonAnswering, SigtermDuringALogOutageKeepsEveryHeldLineInANamedFileAndEndsNonZero)
 {
     TMMonitoringSettings s;
     s.LogDir = (temp_ / "logs").string() + "/";
@@ -329,6 +340,7 @@ TEST_F(Wyxmon, SigtermDuringALogOutageKeepsEveryHeldLineInANamedFileAndEndsNonZe
 
     // One folder of this end, with a file per log named as the log is.
     const fs::path kept = data / "Zorva" / "wyxmon" / "unwritten-logs";
+    ASSERT_TRUE(fs::is_directory(kept)) << Slurp(errors);
     std::vector<fs::path> folders;
     for (const auto& entry : fs::directory_iterator(kept))
         folders.push_back(entry.path());
@@ -370,7 +382,7 @@ TEST_F(Wyxmon, SigtermDuringALogOutageKeepsEveryHeldLineInANamedFileAndEndsNonZe
 // Where even the user's data folder cannot be written (a file stands where it would be), SIGTERM
 // during an outage says on standard error that the held lines are lost, and of which log, and
 // ends with status 3.
-TEST_F(Wyxmon, SigtermDuringALogOutageWithNowhereToKeepTheLinesSaysTheyAreLostAndEndsNonZero)
+TEST_F(WyxmonAnswering, SigtermDuringALogOutageWithNowhereToKeepTheLinesSaysTheyAreLostAndEndsNonZero)
 {
     TMMonitoringSettings s;
     s.LogDir = (temp_ / "logs").string() + "/";
