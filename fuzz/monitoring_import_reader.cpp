@@ -1,8 +1,8 @@
 // deps: wyx_files wyx_model wyx_devices wyx_filter wyx_protocol wyx_foundation wyx_platform
-// Reads arbitrary bytes as the line-oriented XML of an older system file, takes its triggers and
-// actions as the monitoring view's import does, builds the confirmation list and adds them to
-// fresh settings: every added object has an object ID of its own and the list holds exactly one
-// line per trigger and action.
+// Reads arbitrary bytes as a system file's text (a document of the current format or the older
+// line-oriented layout), takes its triggers and actions as the monitoring view's import does,
+// builds the confirmation list and adds them twice to fresh settings: every added object has an
+// object ID of its own and the list holds exactly one line per trigger and action.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Exception&) {
         return 0;  // refused input: a clear error is all we ask for
     }
-    const std::string list = MonitoringImportListText(import);
+    TMMonitoringSettings settings;
+    const std::string list = MonitoringImportListText(import, settings);
     const size_t count = import.Triggers.size() + import.Actions.size();
     // No text of the file may start a line of its own: every CR and LF ends one entry.
     if (CountLines(list) != count || CountChar(list, '\n') != count || CountChar(list, '\r') != count)
         std::abort();
 
-    TMMonitoringSettings settings;
     AddMonitoringImport(settings, import);
     AddMonitoringImport(settings, import);
     std::set<std::string> ids;

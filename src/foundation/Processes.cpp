@@ -332,4 +332,26 @@ std::vector<std::string> SplitCommandLine(std::string_view parameters)
     return args;
 }
 
+std::string QuoteArguments(const std::vector<std::string>& args)
+{
+    std::string line;
+    for (const std::string& arg : args) {
+        if (!line.empty())
+            line += ' ';
+        // A line break is quoted too: a log that shows the line on one line keeps the argument one.
+        if (!arg.empty() && arg.find_first_of(" \t\"\r\n") == std::string::npos) {
+            line += arg;
+            continue;
+        }
+        line += '"';
+        for (const char c : arg) {
+            if (c == '"')
+                line += '"';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
 }  // namespace wyx

@@ -39,5 +39,9 @@ bool ShellOpen(const std::string& file, std::string_view parameters);
 
 // The splitting rule of the parameter texts above.
 std::vector<std::string> SplitCommandLine(std::string_view parameters);
+// The arguments as a parameter text that SplitCommandLine splits into them again: an argument
+// that is empty or holds a blank, a tab, a line break or a double quote is put in double quotes,
+// with each of its quotes doubled.
+std::string QuoteArguments(const std::vector<std::string>& args);
 
 }  // namespace wyx

@@ -92,7 +92,9 @@ bool TMShellAction::Execute(const TMMLogEntry& entry, const TMTrigger& trigger, 
     std::vector<std::string> args = SplitCommandLine(Parameters);
     for (std::string& arg : args)
         arg = ExpandPlaceholders(arg, entry, trigger);
-    const std::string shown = Command + " " + ExpandPlaceholdersInLine(Parameters, entry, trigger);
+    // The status names the arguments that ran, each as one: expanding the whole text instead
+    // would pair a "$" of one argument with one of the next.
+    const std::string shown = Command + " " + QuoteArguments(args);
     bool started = false;
     try {
         started = host.StartProgram(Command, args);

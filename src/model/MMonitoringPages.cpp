@@ -27,6 +27,13 @@ const std::array<const char*, 9> kPollListHeaders = {
 const std::array<const char*, 6> kTriggerHeaders = {"Name", "WYXID", "Target", "Condition", "Threshold", "Actions"};
 const std::array<const char*, 3> kActionHeaders = {"Name", "Type", "Description"};
 
+const TMNumberRange kCycleDelayRange = {1, 10000};
+const TMNumberRange kMsgDelayRange = {1, 1000};
+const TMNumberRange kRetryCountRange = {1, 1000};
+const TMNumberRange kDataCacheSizeRange = {0, INT32_MAX};
+const TMNumberRange kPollTimeoutRange = {0, INT32_MAX};
+const TMNumberRange kPollRetryCountRange = {0, UINT16_MAX};
+
 namespace {
 
 constexpr double kBytesPerGraphPoint = 16.0;
@@ -145,6 +152,45 @@ TMMonitoringEstimates EstimateMonitoring(const TMMonitoringSettings& settings, u
         result.GraphAge = "Estimated typical length of graphs: " + FormatOptionalDecimal(days) + " days";
     }
     return result;
+}
+
+// ---- typed numbers ----
+
+bool ReadTypedNumber(const std::string& text, const TMNumberRange& range, int64_t& value)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    const size_t last = text.find_last_not_of(" \t");
+    size_t at = first;
+    const bool negative = text[at] == '-';
+    if (negative || text[at] == '+')
+        ++at;
+    if (at > last)
+        return false;
+    // More digits than any range holds are refused before they could overflow.
+    constexpr size_t kMaxDigits = 18;
+    if (last - at + 1 > kMaxDigits)
+        return false;
+    int64_t number = 0;
+    for (; at <= last; ++at) {
+        if (text[at] < '0' || text[at] > '9')
+            return false;
+        number = number * 10 + (text[at] - '0');
+    }
+    if (negative)
+        number = -number;
+    if (number < range.Min || number > range.Max)
+        return false;
+    value = number;
+    return true;
+}
+
+std::string RefusedNumberText(const std::string& caption, const std::string& text, const TMNumberRange& range,
+                              int64_t stored)
+{
+    return caption + ": \"" + text + "\" is not a whole number from " + std::to_string(range.Min) + " to " +
+           std::to_string(range.Max) + ". It stays " + std::to_string(stored) + ".";
 }
 
 // ---- anycast ----

@@ -1,8 +1,9 @@
 #pragma once
 // What the monitoring configuration pages of the set-up tool show and store, worked out without a
 // display: the diagnostic parameters offered for polling, the polled IDs of the checked names,
-// the memory and graph-length estimates, the firmware check of the anycast send mode, and the
-// cell texts of the poll list, trigger and action grids.
+// the memory and graph-length estimates, the ranges of the number fields and the reading of a
+// typed number, the firmware check of the anycast send mode, and the cell texts of the poll
+// list, trigger and action grids.
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,30 @@ TMMonitoringEstimates EstimateMonitoring(const TMMonitoringSettings& settings, u
 // A number as the pattern "#.#" shows it: one decimal at most, no zero before the point and no
 // point without a decimal (0.09 gives ".1", 2.04 gives "2"); zero gives "0".
 std::string FormatOptionalDecimal(double value);
+
+// ---- typed numbers ----
+
+// The values a number field takes; a typed value outside is refused, never cut to fit.
+struct TMNumberRange {
+    int64_t Min;
+    int64_t Max;
+};
+extern const TMNumberRange kCycleDelayRange;      // seconds, 1 to 10000
+extern const TMNumberRange kMsgDelayRange;        // seconds, 1 to 1000
+extern const TMNumberRange kRetryCountRange;      // 1 to 1000
+extern const TMNumberRange kDataCacheSizeRange;   // graph points, 0 to 2147483647
+// A poll item's reply time-out in milliseconds (the connection's time-out is a signed 32-bit
+// number) and its retry count (16 bits).
+extern const TMNumberRange kPollTimeoutRange;     // 0 to 2147483647
+extern const TMNumberRange kPollRetryCountRange;  // 0 to 65535
+
+// The whole text, blanks around it aside, as a decimal whole number within the range. False,
+// with value unchanged, for anything else: "", "-", "1.5", "0x10", "-5" for a range from 1.
+bool ReadTypedNumber(const std::string& text, const TMNumberRange& range, int64_t& value);
+// Why a typed text was not stored, and the value that stays: "<caption>: \"<text>\" is not a
+// whole number from <min> to <max>. It stays <stored>."
+std::string RefusedNumberText(const std::string& caption, const std::string& text, const TMNumberRange& range,
+                              int64_t stored);
 
 // ---- anycast ----
 

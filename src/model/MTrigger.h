@@ -34,6 +34,9 @@ enum TdTriggerCondition : int32_t {
 std::string TriggerConditionToText(int32_t condition);
 // Exact, case-sensitive match with the nine texts; tcNone when none matches.
 TdTriggerCondition TextToTriggerCondition(const std::string& text);
+// Whether the condition compares the polled value with the threshold (equals, less, greater,
+// drops below, raises above); the response conditions read no threshold.
+bool ConditionComparesThreshold(int32_t condition);
 
 // A value type: the monitoring settings keep triggers by value, and copies keep the object ID.
 // No operation of the trigger notifies.
@@ -62,6 +65,8 @@ public:
                   const TMMLogEntry& previousValue) const;
     // The threshold as a decimal number, "." or "," before the decimals. Throws EConvertError.
     double GetThresholdValue() const;
+    // Whether GetThresholdValue reads the threshold.
+    bool HasNumericThreshold() const;
 
     // The attributes of the "Trigger" element on a node the caller made; null does nothing.
     void SaveToXML(TQVXMLNode* node) const;

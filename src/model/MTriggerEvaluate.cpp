@@ -35,6 +35,30 @@ double TMTrigger::GetThresholdValue() const
     return ReadDecimal(Threshold);
 }
 
+bool TMTrigger::HasNumericThreshold() const
+{
+    try {
+        GetThresholdValue();
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+bool ConditionComparesThreshold(int32_t condition)
+{
+    switch (condition) {
+    case tcEquals:
+    case tcLessThan:
+    case tcGreaterThan:
+    case tcDropsBelow:
+    case tcRaisesAbove:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TMTrigger::Evaluate(const TMMLogEntry& result, const TMMLogEntry& previousResult,
                          const TMMLogEntry& previousValue) const
 {

@@ -5,6 +5,7 @@
 #include "foundation/Dialogs.h"
 #include "foundation/ObjectId.h"
 #include "model/MModem.h"
+#include "model/MMonitoringPages.h"
 #include "model/MNetwork.h"
 #include "model/MServices.h"
 #include "model/MSystem.h"
@@ -126,9 +127,11 @@ void TPollItemForm::ButtonOKClick()
         ShowInfoBox("Timeout is not a number.");
         return;
     }
-    // A time-out or retry count that its field cannot hold is refused, not cut to fit.
-    if (timeout < 0 || timeout > static_cast<int64_t>(UINT32_MAX)) {
-        ShowInfoBox("Timeout must be between 0 and 4294967295 milliseconds.");
+    // A time-out or retry count that the poll cannot use is refused, not cut to fit: the
+    // connection waits at most a signed 32-bit number of milliseconds.
+    if (timeout < kPollTimeoutRange.Min || timeout > kPollTimeoutRange.Max) {
+        ShowInfoBox("Timeout must be between " + std::to_string(kPollTimeoutRange.Min) + " and " +
+                    std::to_string(kPollTimeoutRange.Max) + " milliseconds.");
         return;
     }
     int64_t retries = 0;
@@ -136,8 +139,9 @@ void TPollItemForm::ButtonOKClick()
         ShowInfoBox("RetryCount is not a number.");
         return;
     }
-    if (retries < 0 || retries > UINT16_MAX) {
-        ShowInfoBox("RetryCount must be between 0 and 65535.");
+    if (retries < kPollRetryCountRange.Min || retries > kPollRetryCountRange.Max) {
+        ShowInfoBox("RetryCount must be between " + std::to_string(kPollRetryCountRange.Min) + " and " +
+                    std::to_string(kPollRetryCountRange.Max) + ".");
         return;
     }
     TMSystem* system = GetCurrentSystem();

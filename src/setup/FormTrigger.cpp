@@ -200,6 +200,12 @@ void TTriggerForm::ButtonOKClick()
     trigger.WYXID = TWYXIdentifiers::FindDefinitionByName(FromQString(ui->EditNMSID->text())).id;
     trigger.Threshold = FromQString(ui->EditThreshold->text());
     trigger.Condition = TextToTriggerCondition(FromQString(ui->ComboBoxType->currentText()));
+    // The monitoring program compares the value with the threshold as a number: any other
+    // threshold would make a trigger that never fires.
+    if (ConditionComparesThreshold(trigger.Condition) && !trigger.HasNumericThreshold()) {
+        ShowInfoBox("Threshold is not a number.");
+        return;
+    }
     EditedTrigger = trigger;
 
     TMMonitoringSettings& settings = *system->GetMonitoringSettings();

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,13 +22,13 @@
 #include "model/MMonitoringSettings.h"
 #include "model/MServices.h"
 #include "model/MSystem.h"
-#include "platform/Convert.h"
 #include "setup/FormAction.h"
 #include "setup/FormPollItem.h"
 #include "setup/FormSelectString.h"
 #include "setup/FormSetupMain.h"
 #include "setup/FormTrigger.h"
 #include "setup/ModalRunner.h"
+#include "setup/UpDown.h"
 #include "ui_FrameMonitoringSystemView.h"
 #include "ui_common/QtText.h"
 
@@ -37,12 +38,6 @@ bool TMMonitoringSystemView::AnycastWarningPending = true;
 
 namespace {
 
-// Ranges of the delay and retry controls; a typed value outside is stored at the nearest end.
-constexpr int kCycleDelayMax = 10000;
-constexpr int kMessageDelayMax = 1000;
-constexpr int kRetryCountMax = 1000;
-// What a delay or retry text that is no number counts as.
-constexpr int kUnreadableDelay = 3;
 constexpr int kGridRowHeight = 18;
 
 std::string WithTrailingSlash(std::string folder)
@@ -100,13 +95,29 @@ TMMonitoringSystemView::TMMonitoringSystemView(QWidget* owner)
 {
     ui->setupUi(this);
     ui->PageControl1->setCurrentIndex(0);
-    ui->UpDown1->SetRange(1, kCycleDelayMax);
+    const std::pair<TUpDown*, TMNumberRange> arrows[] = {
+        {ui->UpDown1, kCycleDelayRange}, {ui->UpDown2, kMsgDelayRange}, {ui->UpDown3, kRetryCountRange}};
+    for (const auto& [upDown, range] : arrows)
+        upDown->SetRange(static_cast<int>(range.Min), static_cast<int>(range.Max));
     ui->UpDown1->SetAssociate(ui->EditCycleDelay);
-    ui->UpDown2->SetRange(1, kMessageDelayMax);
     ui->UpDown2->SetAssociate(ui->EditMessageDelay);
-    ui->UpDown3->SetRange(1, kRetryCountMax);
     ui->UpDown3->SetPosition(5);
     ui->UpDown3->SetAssociate(ui->EditRetryCount);
+    numberFields_ = {
+        {ui->EditCycleDelay, ui->LabelCycleDelay, ui->UpDown1, kCycleDelayRange,
+         [](const TMMonitoringSettings& s) { return int64_t{s.CycleDelay}; },
+         [](TMMonitoringSettings& s, int64_t v) { s.SetCycleDelay(static_cast<int32_t>(v)); }},
+        {ui->EditMessageDelay, ui->LabelMessageDelay, ui->UpDown2, kMsgDelayRange,
+         [](const TMMonitoringSettings& s) { return int64_t{s.MsgDelay}; },
+         [](TMMonitoringSettings& s, int64_t v) { s.SetMsgDelay(static_cast<int32_t>(v)); }},
+        {ui->EditRetryCount, ui->LabelRetryCount, ui->UpDown3, kRetryCountRange,
+         [](const TMMonitoringSettings& s) { return int64_t{s.RetryCount}; },
+         [](TMMonitoringSettings& s, int64_t v) { s.SetRetryCount(static_cast<uint16_t>(v)); }},
+        // Shown as an unsigned number, as the file writes it.
+        {ui->EditDataCacheSize, ui->LabelDataCacheSize, nullptr, kDataCacheSizeRange,
+         [](const TMMonitoringSettings& s) { return int64_t{static_cast<uint32_t>(s.DataCacheSize)}; },
+         [](TMMonitoringSettings& s, int64_t v) { s.SetDataCacheSize(static_cast<int32_t>(v)); }},
+    };
 
     SetUpGrid(ui->DrawGrid1, kPollListHeaders.data(), {83, 124, 82, 86, 80, 59, 62, 64, 64}, 1);
     SetUpGrid(ui->DrawGridTriggers, kTriggerHeaders.data(), {82, 114, 148, 86, 80, 94}, 2);
@@ -143,6 +154,17 @@ TMMonitoringSystemView::TMMonitoringSystemView(QWidget* owner)
     for (QLineEdit* edit : {ui->EditCycleDelay, ui->EditMessageDelay, ui->EditRetryCount})
         connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditCycleDelayChange(edit); });
     connect(ui->EditDataCacheSize, &QLineEdit::textChanged, this, [this] { EditDataCacheSizeChange(); });
+    for (TNumberField& field : numberFields_) {
+        QLineEdit* edit = field.Edit;
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] { EditNumberFinished(edit); });
+        // A step of the arrows is a finished entry: a later refused text goes back to it.
+        if (field.Arrows)
+            connect(field.Arrows, &TUpDown::Click, this, [this, edit] {
+                TMMonitoringSettings* settings = Settings();
+                if (TNumberField* stepped = NumberField(edit); stepped && settings && !Updating)
+                    stepped->Committed = stepped->Stored(*settings);
+            });
+    }
     connect(ui->ButtonLogFile, &QPushButton::clicked, this, [this] { Button2Click(); });
     ui->LabeledEditLogDir->installEventFilter(this);
     connect(ui->EditMainLogPrefix, &QLineEdit::textChanged, this, [this] { EditMainLogPrefixChange(); });
@@ -311,15 +333,13 @@ void TMMonitoringSystemView::ViewUpdate()
 
     ui->CheckBoxAllowPollList->setChecked(settings->Advanced != 0);
     ApplyAdvancedEnabling();
-    ui->UpDown1->SetPosition(settings->CycleDelay);
-    ui->UpDown2->SetPosition(settings->MsgDelay);
-    ui->UpDown3->SetPosition(settings->RetryCount);
+    for (TNumberField& field : numberFields_)
+        ShowNumberField(field, *settings);
     const int mode = !settings->Online ? 0 : (settings->Anycast ? 2 : 1);
     ui->RadioGroupOnlineItem0->setChecked(mode == 0);
     ui->RadioGroupOnlineItem1->setChecked(mode == 1);
     ui->RadioGroupOnlineItem2->setChecked(mode == 2);
     ui->CheckBoxCustomConnections->setChecked(settings->UseCustomConnections != 0);
-    ui->EditDataCacheSize->setText(QString::number(static_cast<uint32_t>(settings->DataCacheSize)));
 
     FillParameters();
     if (settings->Anycast)
@@ -478,40 +498,74 @@ void TMMonitoringSystemView::UpDown2Click(int position)
     ButtonUpdateClick();
 }
 
+TMMonitoringSystemView::TNumberField* TMMonitoringSystemView::NumberField(const QObject* edit)
+{
+    for (TNumberField& field : numberFields_)
+        if (field.Edit == edit)
+            return &field;
+    return nullptr;
+}
+
+void TMMonitoringSystemView::ShowNumberField(TNumberField& field, const TMMonitoringSettings& settings)
+{
+    field.Committed = field.Stored(settings);
+    const bool updating = Updating;
+    Updating = true;
+    // The arrows step within their range; the edit shows the value as stored, also one that a
+    // file brought from outside the range.
+    if (field.Arrows)
+        field.Arrows->SetPosition(static_cast<int>(std::clamp(field.Committed, field.Range.Min, field.Range.Max)));
+    field.Edit->setText(QString::number(field.Committed));
+    Updating = updating;
+}
+
 void TMMonitoringSystemView::EditCycleDelayChange(QObject* edited)
 {
     TMMonitoringSettings* settings = Settings();
-    if (!settings || Updating)
+    TNumberField* field = NumberField(edited);
+    if (!settings || !field || Updating)
         return;
-    if (auto* edit = qobject_cast<QLineEdit*>(edited)) {
-        int32_t value = 0;
-        if (!TryStrToInt(FromQString(edit->text()), value) || value <= 0) {
-            edit->setText("1");
-            return;  // the new text runs this handler again
-        }
+    // A text on its way to a number ("", "-", a first digit too many) stores nothing.
+    int64_t value = 0;
+    if (!ReadTypedNumber(FromQString(field->Edit->text()), field->Range, value)) {
+        if (field->Edit == ui->EditDataCacheSize)
+            ui->LabelMemoryUse->setText(kInvalidDataCacheSizeText);
+        return;
     }
-    auto read = [](const QLineEdit* edit, int maximum) {
-        return std::clamp(StrToIntDef(FromQString(edit->text()), kUnreadableDelay), 1, maximum);
-    };
-    settings->SetCycleDelay(read(ui->EditCycleDelay, kCycleDelayMax));
-    settings->SetMsgDelay(read(ui->EditMessageDelay, kMessageDelayMax));
-    settings->SetRetryCount(static_cast<uint16_t>(read(ui->EditRetryCount, kRetryCountMax)));
+    field->Store(*settings, value);
     RefreshEstimates();
 }
 
-void TMMonitoringSystemView::EditDataCacheSizeChange()
+void TMMonitoringSystemView::EditDataCacheSizeChange() { EditCycleDelayChange(ui->EditDataCacheSize); }
+
+void TMMonitoringSystemView::EditNumberFinished(QObject* edited)
 {
     TMMonitoringSettings* settings = Settings();
-    if (!settings)
+    TNumberField* field = NumberField(edited);
+    if (!settings || !field || Updating)
         return;
-    int32_t size = 0;
-    // A negative number of graph points is refused like a text that is no number.
-    if (!TryStrToInt(FromQString(ui->EditDataCacheSize->text()), size) || size < 0) {
-        ui->LabelMemoryUse->setText(kInvalidDataCacheSizeText);
+    const std::string text = FromQString(field->Edit->text());
+    // A field left showing the value it held refuses nothing (also one that a file brought from
+    // outside the range); what the keys on the way stored goes back to it.
+    if (text == std::to_string(field->Committed)) {
+        field->Store(*settings, field->Committed);
+        RefreshEstimates();
         return;
     }
-    settings->SetDataCacheSize(size);
+    int64_t value = 0;
+    if (ReadTypedNumber(text, field->Range, value)) {
+        field->Store(*settings, value);
+        ShowNumberField(*field, *settings);
+        RefreshEstimates();
+        return;
+    }
+    // The field shows the kept value before the person is told, so the focus that the box takes
+    // finds nothing left to refuse.
+    const int64_t kept = field->Committed;
+    field->Store(*settings, kept);
+    ShowNumberField(*field, *settings);
     RefreshEstimates();
+    ShowInfoBox(RefusedNumberText(FromQString(field->Label->text()), text, field->Range, kept));
 }
 
 // ---- log files ----

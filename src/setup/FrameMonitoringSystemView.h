@@ -2,7 +2,7 @@
 // The monitoring configuration view: what the monitoring program does with the current system
 // (polled parameters and the poll list, delays, send mode, log files, graph memory, triggers and
 // actions), the start of the monitoring program with the system file, and the import of
-// triggers and actions from an older system file. Everything it edits lives in the system's
+// triggers and actions from a saved system file. Everything it edits lives in the system's
 // monitoring settings; the view keeps none of it.
 
 #include <QStyledItemDelegate>
@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "model/MMonitoringPages.h"
 #include "setup/FrameSystemView.h"
 
+class QLabel;
+class QLineEdit;
 class QTableWidget;
 
 namespace Ui {
@@ -26,6 +29,7 @@ class TMMonitoringSettings;
 class TPollItemForm;
 class TSelectStringDialog;
 class TTriggerForm;
+class TUpDown;
 
 // Draws a grid cell's text at 3, 1 from its corner, cut to the cell: characters are dropped from
 // the end while the text is wider than the cell less 5 pixels; when any was dropped, extraDrops
@@ -87,8 +91,14 @@ public:
     void RadioGroupOnlineClick(int itemIndex);
     void UpDown1Click(int position);
     void UpDown2Click(int position);
+    // A number field's text changed: stored when the whole text is a number of the field's
+    // range, else nothing is stored.
     void EditCycleDelayChange(QObject* edit);
     void EditDataCacheSizeChange();
+    // The person is done with a number field (Enter, or the focus left it): a text that is no
+    // number of its range is refused with the range, and the field and the setting go back to
+    // the value they held before the typing began.
+    void EditNumberFinished(QObject* edit);
     void Button2Click();
     void EditMainLogPrefixChange();
     void EditPrefixChange(int kind, const QString& text);
@@ -117,7 +127,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A number field of the polling settings and the setting it shows and stores. Committed is
+    // the value it held when the typing began: what a refused text leaves in place.
+    struct TNumberField {
+        QLineEdit* Edit;
+        QLabel* Label;
+        TUpDown* Arrows;
+        TMNumberRange Range;
+        std::function<int64_t(const TMMonitoringSettings&)> Stored;
+        std::function<void(TMMonitoringSettings&, int64_t)> Store;
+        int64_t Committed = 0;
+    };
+
     TMMonitoringSettings* Settings() const;
+    TNumberField* NumberField(const QObject* edit);
+    // The field shows the stored value, which becomes the one a refused text goes back to.
+    void ShowNumberField(TNumberField& field, const TMMonitoringSettings& settings);
     void FillParameters();
     void FillGrids();
     void RefreshEstimates();
@@ -135,6 +160,7 @@ private:
 
     std::unique_ptr<Ui::MonitoringSystemView> ui;
     bool Updating = false;
+    std::vector<TNumberField> numberFields_;
     // The width the view needs with its columns side by side, as last measured so.
     int sideBySideWidth_ = 0;
     // Children of the view, made on first use.

@@ -156,15 +156,19 @@ void TMMonitoringSystemView::ButtonImportClick()
         ShowErrorBox(e.what());
         return;
     }
-    const std::string list = MonitoringImportListText(import);
+    TMMonitoringSettings* settings = Settings();
+    if (!settings)
+        return;
+    const std::string list = MonitoringImportListText(import, *settings);
     if (list.empty()) {
         ShowInfoBox("No triggers or Actions found in file " + fileName);
         return;
     }
-    // The person sees what every action would run or write before anything is added.
+    // The person sees what every action would run or write, and which trigger gets a new ID,
+    // before anything is added.
     if (!ConfirmYesNo("Import the following?\r\n" + list))
         return;
-    if (TMMonitoringSettings* settings = Settings())
+    if ((settings = Settings()))
         AddMonitoringImport(*settings, import);
     RefreshView();
 }

@@ -1,16 +1,21 @@
-// Triggers and actions imported from a system file of the older format: reading the file's
-// tree, the list a person confirms, and adding them with object IDs of their own.
+// Triggers and actions imported from a system file: the current format as either writer saves it,
+// packed and plain, and the older layout; the list a person confirms; and adding them, the
+// triggers with the file's object IDs unless a trigger already holds one.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "../foundation/TempFolder.h"
+#include "files/MStrSaveHandler.h"
+#include "files/MXMLHandler.h"
 #include "files/MonitoringImport.h"
 #include "files/SystemFileFormat.h"
 #include "files/XMLUtility.h"
+#include "model/MSystem.h"
 #include "foundation/Protector.h"
 #include "foundation/WellKnownIds.h"
 #include "foundation/XMLFile.h"
@@ -101,9 +106,82 @@ TEST_F(MonitoringImportTest, AContainerWhoseTextIsNotCompressedIsReadAsItIs)
     EXPECT_EQ(ReadMonitoringImportFile(path, nullptr).Triggers.size(), 2u);
 }
 
-TEST_F(MonitoringImportTest, FilesWithoutTheOlderTreeYieldNothing)
+TEST_F(MonitoringImportTest, EitherWriterEitherFormOfTheCurrentFormatGivesItsTriggersWithTheirIds)
 {
-    // The current format, a container of another tag, and an older file without monitoring.
+    TMSystem system;
+    TMMonitoringSettings& saved = *system.GetMonitoringSettings();
+    for (const TMTrigger* trigger : {&first, &second})
+        saved.AddTrigger(*trigger);
+    auto shell = std::make_unique<TMShellAction>();
+    shell->SetName("Page & log");
+    shell->SetCommand("/usr/bin/logger");
+    shell->SetParameters("-t \"wyx <1>\" $WyxValue$");
+    saved.AddMapItem(first.ObjectId, saved.AddAction(std::move(shell))->ObjectId);
+    auto write = std::make_unique<TMWriteToFileAction>();
+    write->SetName("Note");
+    write->SetFilename("/var/log/wyx.txt");
+    write->SetOutput("$ModemName$\t$WyxValue$");
+    saved.AddAction(std::move(write));
+    saved.AddAction(std::make_unique<TMAction>());  // of no kind: not imported
+
+    struct Form {
+        const char* name;
+        std::function<void(const std::string&)> save;
+    } forms[] = {
+        {"string writer, packed",
+         [&](const std::string& p) {
+             XMLUtility::writeProtectedFile(p, MStrSaveHandler::saveSystem(system, nullptr));
+         }},
+        {"string writer, plain",
+         [&](const std::string& p) { XMLUtility::writePlainFile(p, MStrSaveHandler::saveSystem(system, nullptr)); }},
+        {"document writer, packed",
+         [&](const std::string& p) { XMLUtility::writeProtectedFile(p, MXMLHandler::saveSystem(system, nullptr)); }},
+        {"document writer, plain",
+         [&](const std::string& p) { XMLUtility::writePlainFile(p, MXMLHandler::saveSystem(system, nullptr)); }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::string path = dir.File("current.wqxd");
+        form.save(path);
+        const TMMonitoringImport import = ReadMonitoringImportFile(path, nullptr);
+        ASSERT_EQ(import.Triggers.size(), 2u);
+        EXPECT_EQ(import.Triggers[0], first);
+        EXPECT_EQ(import.Triggers[1], second);
+        ASSERT_EQ(import.Actions.size(), 2u);
+        auto* readShell = dynamic_cast<TMShellAction*>(import.Actions[0].get());
+        ASSERT_NE(readShell, nullptr);
+        EXPECT_EQ(readShell->GetName(), "Page & log");
+        EXPECT_EQ(readShell->GetParameters(), "-t \"wyx <1>\" $WyxValue$");
+        auto* readWrite = dynamic_cast<TMWriteToFileAction*>(import.Actions[1].get());
+        ASSERT_NE(readWrite, nullptr);
+        EXPECT_EQ(readWrite->GetOutput(), "$ModemName$\t$WyxValue$");
+
+        TMMonitoringSettings into;
+        AddMonitoringImport(into, import);
+        ASSERT_EQ(into.TriggerList.size(), 2u);
+        EXPECT_EQ(into.TriggerList[0].ObjectId, first.ObjectId);
+        EXPECT_EQ(into.TriggerList[1].ObjectId, second.ObjectId);
+        EXPECT_EQ(into.GetActionCount(), 2u);
+        EXPECT_TRUE(into.TriggerToActionMap.empty()) << "the file's pairs are not read";
+    }
+}
+
+TEST_F(MonitoringImportTest, ABrokenDocumentIsReportedWithTheParsersMessage)
+{
+    const std::string path = dir.File("cut.wqxd");
+    XMLUtility::writePlainFile(path, "<?xml version=\"1.0\"?>\r\n<zorvaXml>\r\n  <system>\r\n    <monitoringSettings>");
+    try {
+        ReadMonitoringImportFile(path, nullptr);
+        FAIL() << "no failure";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("XML parse error", 0), 0u) << e.what();
+    }
+}
+
+TEST_F(MonitoringImportTest, FilesWithoutEitherTreeYieldNothing)
+{
+    // A current-format file without monitoring settings, a container of another tag, and an older
+    // file without monitoring.
     const std::string current = dir.File("current.wqxd");
     XMLUtility::writeProtectedFile(current, "<zorvaXml><system><systemName>P</systemName></system></zorvaXml>");
     EXPECT_TRUE(ReadMonitoringImportFile(current, nullptr).Empty());
@@ -120,10 +198,15 @@ TEST_F(MonitoringImportTest, FilesWithoutTheOlderTreeYieldNothing)
     EXPECT_TRUE(ReadMonitoringImportText("").Empty());
 }
 
-TEST_F(MonitoringImportTest, AFileThatIsNoContainerRaisesTheContainersFailure)
+TEST_F(MonitoringImportTest, AFileThatIsNeitherContainerNorTextRaisesTheContainersFailure)
 {
+    // A text file is the plain form, of whichever layout.
+    const std::string plainOlder = dir.File("plain-older.wqx");
+    std::ofstream(plainOlder, std::ios::binary) << text;
+    EXPECT_EQ(ReadMonitoringImportFile(plainOlder, nullptr).Triggers.size(), 2u);
+
     const std::string path = dir.File("broken.wqx");
-    std::ofstream(path) << text;
+    std::ofstream(path) << "PK\x03\x04 not a container";
     try {
         ReadMonitoringImportFile(path, nullptr);
         FAIL() << "no failure";
@@ -135,7 +218,7 @@ TEST_F(MonitoringImportTest, AFileThatIsNoContainerRaisesTheContainersFailure)
 TEST_F(MonitoringImportTest, TheListShowsWhatEachActionWouldRunOrWriteOnItsOwnLine)
 {
     const TMMonitoringImport import = ReadMonitoringImportText(text);
-    EXPECT_EQ(MonitoringImportListText(import),
+    EXPECT_EQ(MonitoringImportListText(import, TMMonitoringSettings()),
               "Trigger Low voltage\r\n"
               "Trigger Gone\r\n"
               "Action Page (Shell: runs \"/usr/bin/logger\" with parameters \"-t wyx  Action Fake (Shell: "
@@ -149,7 +232,13 @@ TEST_F(MonitoringImportTest, ImportingTheSameFileTwiceLeavesNoObjectIdTwice)
     TMMonitoringSettings settings;
     settings.AddTrigger(first);  // the system already holds one of the file's triggers
     const TMMonitoringImport import = ReadMonitoringImportText(text);
+    EXPECT_EQ(TriggersKeepingTheirIds(settings, import), (std::vector<bool>{false, true}));
+    EXPECT_EQ(MonitoringImportListText(import, settings).rfind("Trigger Low voltage (its ID is taken: it gets a new "
+                                                               "one)\r\nTrigger Gone\r\n",
+                                                               0),
+              0u);
     AddMonitoringImport(settings, import);
+    EXPECT_EQ(TriggersKeepingTheirIds(settings, import), (std::vector<bool>{false, false}));
     AddMonitoringImport(settings, import);
 
     ASSERT_EQ(settings.TriggerList.size(), 5u);
@@ -162,10 +251,29 @@ TEST_F(MonitoringImportTest, ImportingTheSameFileTwiceLeavesNoObjectIdTwice)
     EXPECT_EQ(ids.size(), 11u);
     EXPECT_EQ(settings.TriggerList[1].Name, "Low voltage");
     EXPECT_EQ(settings.TriggerList[2].Name, "Gone");
+    EXPECT_EQ(settings.TriggerList[2].ObjectId, second.ObjectId) << "a free ID is the file's";
     EXPECT_EQ(settings.TriggerList[2].Condition, tcNotResponding);
     // The file's pairs are not read: no imported trigger runs an action.
     EXPECT_TRUE(settings.TriggerToActionMap.empty());
     auto* shell = dynamic_cast<TMShellAction*>(settings.GetAction(3));
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->GetCommand(), "/usr/bin/logger");
+}
+
+TEST_F(MonitoringImportTest, TwoTriggersOfOneIdInAFileGetTwoIds)
+{
+    TMMonitoringImport import;
+    TMTrigger twin = first;
+    twin.Name = "Twin";
+    TMTrigger unnamed;
+    unnamed.ObjectId.clear();
+    import.Triggers = {first, twin, unnamed};
+    EXPECT_EQ(TriggersKeepingTheirIds(TMMonitoringSettings(), import), (std::vector<bool>{true, false, false}));
+    TMMonitoringSettings settings;
+    AddMonitoringImport(settings, import);
+    ASSERT_EQ(settings.TriggerList.size(), 3u);
+    EXPECT_EQ(settings.TriggerList[0].ObjectId, first.ObjectId);
+    EXPECT_NE(settings.TriggerList[1].ObjectId, first.ObjectId);
+    EXPECT_FALSE(settings.TriggerList[2].ObjectId.empty());
+    EXPECT_EQ(settings.TriggerList[1].Name, "Twin");
 }

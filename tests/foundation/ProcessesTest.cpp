@@ -104,6 +104,28 @@ TEST(Processes, SplitCommandLine)
         EXPECT_EQ(SplitCommandLine(c.text), c.args) << c.text;
 }
 
+TEST(Processes, QuotedArgumentsSplitIntoTheSameArguments)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"a", "b"}, "a b"},
+        {{""}, "\"\""},
+        {{"a b", "c\td"}, "\"a b\" \"c\td\""},
+        {{"say \"hi\""}, "\"say \"\"hi\"\"\""},
+        {{"$5", "cost$", "$ModemName$"}, "$5 cost$ $ModemName$"},
+        {{"line\r\nbreak"}, "\"line\r\nbreak\""},
+        {{"\""}, "\"\"\"\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuoteArguments(c.args), c.text) << c.text;
+        EXPECT_EQ(SplitCommandLine(QuoteArguments(c.args)), c.args) << c.text;
+    }
+}
+
 TEST(Processes, RunningProgramIsFoundByAnyPartOfItsNameInAnyCase)
 {
     test::TempFolder tmp;

@@ -15,6 +15,7 @@
 #include "foundation/WellKnownIds.h"
 #include "RecordingActionHost.h"
 #include "foundation/ObjectId.h"
+#include "foundation/Processes.h"
 #include "foundation/QVXMLNode.h"
 #include "foundation/ScriptedDialogs.h"
 #include "model/MAction.h"
@@ -222,7 +223,37 @@ TEST_F(ActionTest, AShellValueIsAlwaysExactlyOneArgumentAndNeverReachesAShell)
         const std::vector<std::string> expected = {"--value", value, "--name", "Hilltop on North", "Valley"};
         EXPECT_EQ(host.starts[0].args, expected) << value;
     }
-    EXPECT_EQ(shell.GetStatus(), "/usr/local/bin/page --value  --name \"Hilltop on North\" Valley");
+    EXPECT_EQ(shell.GetStatus(), "/usr/local/bin/page --value \"\" --name \"Hilltop on North\" Valley");
+}
+
+TEST_F(ActionTest, AShellStatusNamesTheArgumentsThatRan)
+{
+    // Parameters whose "$" signs are no placeholders: one argument's "$" must not pair with the
+    // next one's, as it would in the whole text.
+    const char* const parameters[] = {
+        "pay $5 to \"$ModemName$\"",
+        "cost$ $ModemName$ $",
+        "\"$ModemName$ at $5\" $NetworkName$$t$x",
+        "$$ \"\" \"a \"\"b\"\"\" $WyxValue$",
+        "-m $OtherModem$",
+    };
+    TMShellAction shell;
+    shell.SetCommand("/usr/local/bin/page");
+    for (const char* text : parameters) {
+        SCOPED_TRACE(text);
+        shell.SetParameters(text);
+        host.starts.clear();
+        ASSERT_TRUE(shell.Execute(LinkLevelEntry("12 dBm\r\nlow"), trigger, host));
+        ASSERT_EQ(host.starts.size(), 1u);
+        const std::string status = shell.GetStatus();
+        const std::string prefix = "/usr/local/bin/page ";
+        ASSERT_EQ(status.rfind(prefix, 0), 0u) << status;
+        EXPECT_EQ(SplitCommandLine(status.substr(prefix.size())), host.starts[0].args) << status;
+    }
+    shell.SetParameters("pay $5 to \"$ModemName$\"");
+    ASSERT_TRUE(shell.Execute(LinkLevelEntry(""), trigger, host));
+    EXPECT_EQ(host.starts.back().args, (std::vector<std::string>{"pay", "$5", "to", "Hilltop"}));
+    EXPECT_EQ(shell.GetStatus(), "/usr/local/bin/page pay $5 to Hilltop");
 }
 
 TEST_F(ActionTest, AShellActionThatCannotStartIsRecordedAsFailed)

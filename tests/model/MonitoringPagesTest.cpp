@@ -55,6 +55,45 @@ protected:
 
 }  // namespace
 
+TEST(TypedNumber, OnlyAWholeDecimalNumberOfTheRangeIsRead)
+{
+    struct Case {
+        const char* text;
+        TMNumberRange range;
+        bool read;
+        int64_t value;
+    };
+    const Case cases[] = {
+        {"5", kMsgDelayRange, true, 5},
+        {" 1000 ", kMsgDelayRange, true, 1000},
+        {"+7", kMsgDelayRange, true, 7},
+        {"1001", kMsgDelayRange, false, 0},
+        {"0", kMsgDelayRange, false, 0},
+        {"0", kDataCacheSizeRange, true, 0},
+        {"-5", kMsgDelayRange, false, 0},
+        {"-", kMsgDelayRange, false, 0},
+        {"", kMsgDelayRange, false, 0},
+        {"  ", kMsgDelayRange, false, 0},
+        {"1 2", kMsgDelayRange, false, 0},
+        {"3.5", kMsgDelayRange, false, 0},
+        {"0x10", kMsgDelayRange, false, 0},
+        {"$10", kMsgDelayRange, false, 0},
+        {"2147483647", kDataCacheSizeRange, true, 2147483647},
+        {"2147483648", kDataCacheSizeRange, false, 0},
+        {"99999999999", kDataCacheSizeRange, false, 0},
+        {"99999999999999999999999", kDataCacheSizeRange, false, 0},
+        {"65535", kPollRetryCountRange, true, 65535},
+        {"65536", kPollRetryCountRange, false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t value = -1;
+        EXPECT_EQ(ReadTypedNumber(c.text, c.range, value), c.read) << c.text;
+        EXPECT_EQ(value, c.read ? c.value : -1) << c.text;
+    }
+    EXPECT_EQ(RefusedNumberText("Retry Count", "-5", kRetryCountRange, 5),
+              "Retry Count: \"-5\" is not a whole number from 1 to 1000. It stays 5.");
+}
+
 TEST(OptionalDecimal, FormatsAsTheHashDotHashPattern)
 {
     const struct {

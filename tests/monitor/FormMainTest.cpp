@@ -25,7 +25,9 @@
 #include "Screenshots.h"
 #include "SimNetwork.h"
 #include "SimServer.h"
+#include "foundation/Processes.h"
 #include "foundation/WellKnownIds.h"
+#include "model/MAction.h"
 #include "model/MMonitoringSettings.h"
 #include "monitor/FormMonitorMain.h"
 #include "monitor/FrameGraphs.h"
@@ -207,6 +209,63 @@ TEST_F(MonitorWindowSilence, MonitorsTheCommandLineSystemAndRaisesTheAlarmOfASil
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_EQ(Find<QAction>(form_.get(), "Monitoring1")->text(), "Monitoring off");
+}
+
+// The action's program writes each argument it got on a line of its own between brackets, and
+// "end" after the last.
+TEST_F(MonitorWindowSilence, TheActionLogLineNamesTheArgumentsTheProgramGot)
+{
+    sim::TSimModemConfig quiet;
+    quiet.silent = true;
+    net_.Configure(12, quiet);
+    const fs::path script = temp_ / "record.sh";
+    const fs::path recorded = temp_ / "args.txt";
+    std::ofstream(script) << "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo end; } >> '"
+                          << recorded.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    TMMonitoringSettings s;
+    FillPlantSettings(s, "North");
+    auto shell = std::make_unique<TMShellAction>();
+    shell->SetName("Record");
+    shell->SetCommand(script.string());
+    // "$" signs that are no placeholders, and one inside a quoted argument.
+    shell->SetParameters("pay $5 to \"$ModemName$ now\" cost$ $TriggerName$");
+    s.AddMapItem(s.TriggerList.back().GetObjectId(), s.AddAction(std::move(shell))->GetObjectId());
+    MakeForm(WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, {PlantNetwork("North")}));
+
+    auto* memo = Find<QPlainTextEdit>(form_.get(), "MemoActions");
+    auto firstRun = [&] {
+        std::ifstream in(recorded);
+        std::vector<std::string> args;
+        for (std::string line; std::getline(in, line);) {
+            if (line == "end")
+                return args;
+            args.push_back(line.size() >= 2 ? line.substr(1, line.size() - 2) : line);
+        }
+        return std::vector<std::string>{};
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !firstRun().empty() && !memo->toPlainText().isEmpty(); }));
+    form_->SetMonitoring(false);
+    const std::vector<std::string> args = firstRun();
+    EXPECT_EQ(args, (std::vector<std::string>{"pay", "$5", "to", "Twelve now", "cost$", "Silent"}));
+
+    const std::string line = memo->toPlainText().split('\n').first().toStdString();
+    const std::string marker = " Record " + script.string() + " ";
+    const size_t at = line.find(marker);
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::string ran = line.substr(at + marker.size());
+    EXPECT_EQ(ran, "pay $5 to \"Twelve now\" cost$ Silent");
+    EXPECT_EQ(SplitCommandLine(ran), args);
+    Find<QTabWidget>(form_.get(), "PageControl1")->setCurrentWidget(Find<QWidget>(form_.get(), "TabSheet2"));
+    Screenshot(form_.get(), "monitor_action_log_arguments");
+
+    // The action log file holds the same line.
+    std::ifstream log(form_->Monitor().GetLogFileName(lkAction));
+    std::string logged;
+    std::getline(log, logged);
+    if (!logged.empty() && logged.back() == '\r')
+        logged.pop_back();
+    EXPECT_EQ(logged, line);
 }
 
 TEST_F(MonitorWindow, AnOpenThatFailsLeavesNoNetworkOfTheSystemBefore)

@@ -291,13 +291,14 @@ TEST_F(MonitoringView, DelaysAndTheEstimates)
     cache->setText("-5");
     EXPECT_EQ(settings().DataCacheSize, 600);
 
-    // A delay that is no number above 0 becomes 1; a value past the arrows' range their end.
+    // A delay or retry count outside its range is not stored (the view's tests in the main
+    // window type them); the arrows step from what is stored.
     QLineEdit* cycle = Control<QLineEdit>("EditCycleDelay");
     cycle->setText("0");
-    EXPECT_EQ(cycle->text(), "1");
     EXPECT_EQ(settings().CycleDelay, 1);
     Control<QLineEdit>("EditRetryCount")->setText("70000");
-    EXPECT_EQ(settings().RetryCount, 1000);
+    EXPECT_EQ(settings().RetryCount, 5);
+    cycle->setText("1");
     Control<TUpDown>("UpDown1")->Step(true);
     EXPECT_EQ(settings().CycleDelay, 2);
     EXPECT_EQ(cycle->text(), "2");
