@@ -26,6 +26,7 @@
 #include "platform/StringList.h"
 #include "serialserver/CommPortHolder.h"
 #include "ui_common/QtText.h"
+#include "ui_common/WheelGuard.h"
 
 namespace wyx {
 
@@ -67,6 +68,7 @@ bool CheckIntegerInput(const std::string& text, bool emptyAllowed, int warn)
 TFormServer::TFormServer(int commandPortOverride, QWidget* parent)
     : QMainWindow(parent), server_(std::make_unique<TSerialServer>()), commandPortOverride_(commandPortOverride)
 {
+    InstallWheelGuard();
     BuildUi();
     SetServerLog(server_.get());
     QPointer<TFormServer> self(this);

@@ -20,6 +20,7 @@
 #include "platform/Convert.h"
 #include "ui_MainForm.h"
 #include "ui_common/QtText.h"
+#include "ui_common/WheelGuard.h"
 
 namespace wyx {
 
@@ -42,6 +43,7 @@ std::string WithOneSlash(std::string folder)
 TMainForm::TMainForm(const std::string& folder, QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::MainForm>())
 {
+    InstallWheelGuard();
     ui_->setupUi(this);
     folder_ = folder.empty() ? GetExeDirectory() : WithOneSlash(folder);
 

@@ -49,6 +49,9 @@ constexpr WyxId kIdModemAddress = 0x118E;     // 1.398: unsigned 16-bit as decim
 constexpr WyxId kIdMasterAddress = 0x1309;    // 1.777: address of the network's master
 constexpr WyxId kIdProgrammingMode = 0x130F;  // 1.783: "ON" while the modem is in programming mode
 
+// Serial ports of a modem.
+constexpr WyxId kIdPort1Function = 0x1200;  // 1.512: "Data" when port 1 carries user data
+
 // Network settings kept in every modem of a network.
 constexpr WyxId kIdFrequency = 0x1100;        // 1.256
 constexpr WyxId kIdSecondFrequency = 0x1101;  // 1.257: set together with kIdFrequency

@@ -36,6 +36,7 @@
 #include "platform/IniFile.h"
 #include "ui_common/DrawPanel.h"
 #include "ui_common/QtText.h"
+#include "ui_common/WheelGuard.h"
 
 namespace wyx {
 
@@ -107,6 +108,7 @@ TFormMain::TFormMain(IMClock& clock, int tickMs, QWidget* parent)
       actionHost_(std::make_unique<TMonitorActionHost>()),
       monitor_(std::make_unique<TMMonitor>(clock))
 {
+    InstallWheelGuard();
     actionHost_->monitor = monitor_.get();
     monitor_->SetActionHost(actionHost_.get());
     monitor_->SetErrorReporter([](const std::string& text) { ShowErrorBox(text); });

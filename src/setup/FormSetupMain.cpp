@@ -39,6 +39,7 @@
 #include "ui_FormSetupMain.h"
 #include "ui_common/CommandTable.h"
 #include "ui_common/QtText.h"
+#include "ui_common/WheelGuard.h"
 
 namespace wyx {
 
@@ -77,6 +78,7 @@ TSetupMainForm* GetSetupMainForm() { return g_mainForm; }
 TSetupMainForm::TSetupMainForm(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::SetupMainForm>())
 {
+    InstallWheelGuard();
     ui->setupUi(this);
     WyxBase = std::make_unique<TZorvaWyxBase>();
     System = std::make_unique<TMSystem>();

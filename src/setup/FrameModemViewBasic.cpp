@@ -36,7 +36,6 @@ namespace wyx {
 namespace {
 
 constexpr uint16_t kIdSignalThreshold = 0x110C;
-constexpr uint16_t kIdPort1Function = 0x1200;
 constexpr uint16_t kIdPort2Function = 0x1208;
 constexpr uint16_t kIdPort1Bps = 0x1202;
 constexpr uint16_t kIdPort1Databits = 0x1203;

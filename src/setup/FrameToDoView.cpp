@@ -80,6 +80,29 @@ TMNetwork* TMToDoView::ActiveNetwork(TMSystem& system) const
     return ActiveNetworkId ? system.FindNetwork(ActiveNetworkId()) : nullptr;
 }
 
+std::string TMToDoView::ActiveListId(TMSystem& system) const
+{
+    TMNetwork* network = ActiveNetwork(system);
+    return network && network->GetTopology() ? network->ObjectId : std::string();
+}
+
+TMTodoItem* TMToDoView::FindListed(const TListedItem& row, const std::vector<TMTodoItem*>& list)
+{
+    if (row.Position < list.size() && list[row.Position]->GetText() == row.Text)
+        return list[row.Position];
+    // A check may have rebuilt the list since: the item is found by its text where that names
+    // one item alone.
+    TMTodoItem* found = nullptr;
+    for (TMTodoItem* item : list) {
+        if (item->GetText() != row.Text)
+            continue;
+        if (found)
+            return nullptr;
+        found = item;
+    }
+    return found;
+}
+
 QPushButton* TMToDoView::MakeButton(int index)
 {
     const auto row = static_cast<size_t>(index);
@@ -167,27 +190,35 @@ void TMToDoView::ViewUpdate()
     // The rows are listed first: an item whose text cannot be read leaves the buttons as they
     // were.
     std::vector<std::pair<std::string, std::string>> items;
-    const auto add = [&](const std::string& text, const std::string& hint) {
+    std::vector<TListedItem> listed;
+    const auto add = [&](bool ofNetwork, size_t position, const std::string& text, const std::string& hint) {
         items.emplace_back(Numbered(static_cast<unsigned>(items.size() + 1), text), hint);
+        listed.push_back({ofNetwork, position, text});
     };
     std::string heading;
+    std::string networkId;
     if (TMNetwork* network = ActiveNetwork(*system); network && network->GetTopology()) {
         TMNetworkTopology& topology = *network->GetTopology();
         heading = "To-do list of " + network->GetName();
+        networkId = network->ObjectId;
         std::scoped_lock lock(topology.TodoLock);
-        for (TMTodoItem* item : topology.GetTodoList()) {
-            const std::string text = item->GetText();
-            add(text, text);
+        const std::vector<TMTodoItem*> list = topology.GetTodoList();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string text = list[i]->GetText();
+            add(true, i, text, text);
         }
     }
     {
         std::scoped_lock lock(system->TodoLock);
         if (heading.empty())
             heading = "To-do list of " + system->GetName();
-        for (TMTodoItem* item : system->GetTodoList())
-            add(item->GetText(), {});
+        const std::vector<TMTodoItem*> list = system->GetTodoList();
+        for (size_t i = 0; i < list.size(); ++i)
+            add(false, i, list[i]->GetText(), {});
     }
     items_ = std::move(items);
+    listed_ = std::move(listed);
+    listedNetworkId_ = std::move(networkId);
     const int count = ButtonCount();
     // The buttons made before are reused. Those beyond the list are hidden, not deleted: one may
     // be the button whose click led here.
@@ -220,29 +251,33 @@ void TMToDoView::ButtonGroup1Click(int index)
     // A click that a nested loop delivers would run an item inside another operation.
     if (!system || NestedLoopDepth() > 0 || TMProgress::ActiveSessions() > 0)
         return;
-    std::vector<TMTodoItem*> networkItems;
-    if (TMNetwork* network = ActiveNetwork(*system); network && network->GetTopology()) {
-        std::scoped_lock lock(network->GetTopology()->TodoLock);
-        networkItems = network->GetTopology()->GetTodoList();
-    }
-    std::vector<TMTodoItem*> systemItems;
-    {
-        std::scoped_lock lock(system->TodoLock);
-        systemItems = system->GetTodoList();
-    }
-    const int b = static_cast<int>(networkItems.size());
-    const int a = static_cast<int>(systemItems.size());
-    if (index < 0 || index >= a + b)
+    if (index < 0 || index >= static_cast<int>(listed_.size()))
         return;
+    const TListedItem row = listed_[static_cast<size_t>(index)];
+    // The network items run the main window's commands on the active network: a list of
+    // another network is never carried out.
+    TMTodoItem* item = nullptr;
+    if (ActiveListId(*system) == listedNetworkId_) {
+        if (row.OfNetwork) {
+            TMNetworkTopology& topology = *ActiveNetwork(*system)->GetTopology();
+            std::scoped_lock lock(topology.TodoLock);
+            item = FindListed(row, topology.GetTodoList());
+        } else {
+            std::scoped_lock lock(system->TodoLock);
+            item = FindListed(row, system->GetTodoList());
+        }
+    }
+    if (!item) {
+        // The buttons name what is no longer listed: they are brought up to date instead.
+        RefreshView();
+        return;
+    }
     // Without either lock: the item runs commands and dialogs that change the model. The
     // checks that come meanwhile (a dialog's event loop delivers them) would free the item under
     // its feet: they wait for its end and then run once.
     {
         TMTodoRunHold hold;
-        if (index < b)
-            networkItems[index]->Execute();
-        else
-            systemItems[index - b]->Execute();
+        item->Execute();
     }
     if (TMSystem* current = GetCurrentSystem())
         current->RequestNetworkCheck();

@@ -18,6 +18,7 @@ namespace wyx {
 
 class TMNetwork;
 class TMSystem;
+class TMTodoItem;
 
 class TMToDoView : public TMSystemView {
     Q_OBJECT
@@ -37,7 +38,10 @@ public:
     // The main window's active network (object ID; empty for none).
     std::function<std::string()> ActiveNetworkId;
 
-    // Carries out the item shown on the button of that index, looking the lists up again.
+    // Carries out the item that the button of that index names, looking the lists up again: the
+    // item of the list it was listed from whose text its caption shows. Nothing runs when the
+    // active network is not the one listed, or when that list no longer holds the item; the
+    // view is then rebuilt.
     void ButtonGroup1Click(int index);
     // The rows listed, and the button of a row (made when it has none yet; null beyond the list).
     int ButtonCount() const;
@@ -48,7 +52,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where a row's item was listed from: the active network's list or the system's, at which
+    // place, and the item's text then.
+    struct TListedItem {
+        bool OfNetwork = false;
+        size_t Position = 0;
+        std::string Text;
+    };
+
     TMNetwork* ActiveNetwork(TMSystem& system) const;
+    // The active network whose list is shown (object ID; empty when none is).
+    std::string ActiveListId(TMSystem& system) const;
+    // The item the row names in the lists as they are now; null when they no longer hold it.
+    // The caller holds the lock of the list the row comes from.
+    static TMTodoItem* FindListed(const TListedItem& row, const std::vector<TMTodoItem*>& list);
     // The button of that index as the items listed last have it: made when it has none yet
     // (placed at its row, in the tab order between its neighbours), its texts brought up to date
     // and shown.
@@ -66,6 +83,9 @@ private:
     // system lists thousands: the group is as high as all their rows, but a button is made only
     // for a row that comes on the screen (or that is asked for), and kept for the next rebuilds.
     std::vector<std::pair<std::string, std::string>> items_;
+    // What each row of items_ names, and the network whose list the rows begin with.
+    std::vector<TListedItem> listed_;
+    std::string listedNetworkId_;
     // The buttons made, by row (null where none is), and the texts each one shows: a rebuild
     // that finds them unchanged leaves the button alone. The buttons of rows beyond the list are
     // hidden.

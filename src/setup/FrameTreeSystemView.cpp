@@ -386,8 +386,15 @@ void TMTreeSystemView::TreeView1Change(QTreeWidgetItem* node)
     DebugLog("TreeView1Change() started");
     if (!Updating && node) {
         // Copies: showing the page may rebuild the tree, and a node's data goes with the node.
-        if (const TMTreeNodeData* data = NodeData(node))
-            ShowView(std::string(data->ViewName), std::string(data->SubjectName));
+        if (const TMTreeNodeData* data = NodeData(node)) {
+            const std::string viewName = data->ViewName;
+            const std::string subjectName = data->SubjectName;
+            ShowView(viewName, subjectName);
+            // The to-do list is the selected network's: another node may belong to another one.
+            // (A rebuild of the tree tells the to-do view at its end.)
+            if (ToDoView)
+                ToDoView->Select(subjectName, viewName);
+        }
         ShowFileName();
     }
     DebugLog("TreeView1Change() stopped");

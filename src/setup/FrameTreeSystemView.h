@@ -68,8 +68,8 @@ public:
     void SetSystem(TMSystem* system);
     // The status bar panel that shows the system's file name (not owned).
     void SetStatusBar(QLabel* panel);
-    // The to-do view that follows the tree's system (not owned).
-    void SetToDoView(TMObserverFrame* view) { ToDoView = view; }
+    // The to-do view that follows the tree's system and the selected network (not owned).
+    void SetToDoView(TMSystemView* view) { ToDoView = view; }
     // Status bar: the system's file name, or "<no file>".
     void ShowFileName();
 
@@ -107,7 +107,7 @@ private:
     QList<QIcon> ImageListTreeSystemView;
     bool Updating = false;
     QLabel* StatusBar = nullptr;
-    TMObserverFrame* ToDoView = nullptr;
+    TMSystemView* ToDoView = nullptr;
 };
 
 }  // namespace wyx

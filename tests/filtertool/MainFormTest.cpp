@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -18,9 +21,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "../filter/TestSupport.h"
 #include "Screenshots.h"
+#include "WheelSupport.h"
 #include "filter/WYXFilterFile.h"
 #include "filtertool/FrameFilter.h"
 #include "filtertool/MainForm.h"
@@ -63,6 +68,19 @@ std::vector<std::string> Names(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Processes the window's events until the condition holds; false after the time-out.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
 }
 
 class FilterEditor : public ::testing::Test {
@@ -493,6 +511,54 @@ TEST_F(FilterEditor, EndCharCountRewritesTheEndCharacters)
     EXPECT_EQ(dialogs_.Last().type, TMsgDlgType::mtError);
     EXPECT_EQ(Page(), Find<QWidget>("TabSheetFilter"));
     EXPECT_EQ(Text("LabeledEditMaxLen"), "many");
+}
+
+// The end character count's number box takes the wheel only with the keyboard focus; without it
+// the wheel scrolls the filter page and the filter stays as it was.
+TEST_F(FilterEditor, TheWheelChangesTheEndCharCountOnlyWithTheFocusAndElseScrollsThePage)
+{
+    NewFileWithFilter();
+    // Two end characters, applied: the box can go either way.
+    SetText("LabeledEditEndCharCount", "2");
+    SetText("LabeledEditEndchars", "\\0D\\0A");
+    Open(Node(0, 0, 0));
+    ASSERT_FALSE(form_->FilterPageModified());
+    form_->resize(1100, 360);
+    auto* box = Find<QSpinBox>("UpDown1");
+    ASSERT_EQ(box->value(), 2);
+    auto* scroll = Find<QScrollArea>("ScrollBoxFilter");
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; })) << "the page does not scroll";
+    EXPECT_EQ(wyx::test::WheelControls(Find<QWidget>("TabSheetFilter"), true), QList<QWidget*>{box});
+    EXPECT_NE(box->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
+    form_->activateWindow();
+    Tree()->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Tree(); }));
+
+    scroll->ensureWidgetVisible(box);
+    const int at = bar->value();
+    // Towards the end of the page unless it is there already.
+    const int notch = at < bar->maximum() ? -1 : 1;
+    const int value = box->value();
+    const QString count = Text("LabeledEditEndCharCount");
+    wyx::test::TurnWheel(box, notch);
+    const int moved = bar->value();
+    EXPECT_NE(moved, at);
+    EXPECT_EQ(moved > at, notch < 0);
+    wyx::test::TurnWheel(box, -notch);
+    EXPECT_NE(bar->value(), moved);
+    EXPECT_EQ(bar->value() < moved, notch < 0);
+    EXPECT_EQ(box->value(), value);
+    EXPECT_EQ(Text("LabeledEditEndCharCount"), count);
+    EXPECT_FALSE(form_->FilterPageModified());
+    Shot("wyxfed_wheel_scrolls_filter_page");
+
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
+    wyx::test::TurnWheel(box, 1);
+    EXPECT_EQ(box->value(), value + 1);
+    EXPECT_EQ(Text("LabeledEditEndCharCount"), QString::number(value + 1));
+    EXPECT_TRUE(form_->FilterPageModified());
 }
 
 TEST_F(FilterEditor, FrameEditorDragAndSizes)

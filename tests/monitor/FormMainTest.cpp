@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "ModemTimeouts.h"
 #include "MonitorSystem.h"
 #include "Screenshots.h"
+#include "WheelSupport.h"
 #include "SimNetwork.h"
 #include "SimServer.h"
 #include "foundation/Processes.h"
@@ -546,6 +548,62 @@ TEST_F(MonitorGraphsLayout, TheSeriesListShowsWholeNamesOfItsModems)
     }
     EXPECT_GE(grid->columnWidth(4), 50) << "the value column keeps room";
     Screenshot(form_.get(), "monitor_series_list_north");
+}
+
+// Over a drop-down or number box without the keyboard focus the wheel changes nothing, on every
+// page of the window: not the network shown, the icon size, the view length or the time of the
+// graphs. One with the focus takes it.
+TEST_F(MonitorGraphsLayout, TheWheelChangesOnlyAControlWithTheFocusOnEveryPage)
+{
+    TMMonitoringSettings s;
+    s.LogDir = (temp_ / "logs").string() + "/";
+    TMPollItem item;
+    item.MasterPort = "127.0.0.1:1";
+    item.TargetID = "A";
+    item.WYXID = kIdVoltage;
+    s.AddPollItem(item);
+    const std::vector<TMonNetwork> networks = {
+        {"N1", "North", "11", "A", "", "127.0.0.1:1:COM1", 5, {{"A", "Alpha", 5, 10, 10}}, {}},
+        {"N2", "South", "12", "B", "", "127.0.0.1:2:COM1", 7, {{"B", "Beta", 7, 10, 10}}, {}}};
+    form_->LoadSystemFile(WriteMonitoringSystem((temp_ / "plant.wqxd").string(), s, networks));
+    auto* pages = Find<QTabWidget>(form_.get(), "PageControl1");
+    ASSERT_EQ(Find<QComboBox>(form_.get(), "ComboBoxNet")->count(), 2);
+    form_->activateWindow();
+
+    int tested = 0;
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QApplication::processEvents();
+        SCOPED_TRACE(pages->widget(page)->objectName().toStdString());
+        pages->tabBar()->setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == pages->tabBar(); }));
+        const QString network = Find<QComboBox>(form_.get(), "ComboBoxNet")->currentText();
+        for (QWidget* control : WheelControls(form_.get(), true)) {
+            SCOPED_TRACE(ControlName(control).toStdString());
+            EXPECT_NE(control->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
+            const QString shown = ShownValue(control);
+            for (int notches : {-1, 1, 1, -1}) {
+                TurnWheel(control, notches);
+                EXPECT_EQ(ShownValue(control), shown) << notches;
+            }
+            ++tested;
+        }
+        EXPECT_EQ(Find<QComboBox>(form_.get(), "ComboBoxNet")->currentText(), network);
+    }
+    EXPECT_GE(tested, 6);
+
+    for (const char* name : {"ComboBoxIconSize", "ComboBoxViewLength"}) {
+        SCOPED_TRACE(name);
+        auto* box = Find<QComboBox>(form_.get(), name);
+        for (int page = 0; page < pages->count(); ++page)
+            if (pages->widget(page)->isAncestorOf(box))
+                pages->setCurrentIndex(page);
+        const int index = box->currentIndex();
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitUntil([&] { return box->hasFocus(); }));
+        TurnWheel(box, -1);
+        EXPECT_EQ(box->currentIndex(), index + 1);
+    }
 }
 
 }  // namespace
