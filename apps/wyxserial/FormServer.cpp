@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,10 +15,13 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 #include "foundation/Dialogs.h"
 #include "foundation/VersionInfo.h"
@@ -25,6 +29,7 @@
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 #include "serialserver/CommPortHolder.h"
+#include "serialserver/SerialPortMap.h"
 #include "ui_common/QtText.h"
 #include "ui_common/WheelGuard.h"
 
@@ -51,6 +56,71 @@ std::string Cell(const QTableWidget* grid, int row, int column)
 void SetCell(QTableWidget* grid, int row, int column, const std::string& text)
 {
     grid->setItem(row, column, new QTableWidgetItem(Q(text)));
+}
+
+// Columns of the port settings table: those of the stored rows, then the device.
+constexpr int kDeviceColumn = kPortSettingColumns;
+constexpr int kPortTableColumns = kPortSettingColumns + 1;
+// Columns of the serial port list: the six fields of a status row, then the device.
+constexpr int kStatusColumns = 6;
+
+// The Device column's editor: the devices found and configured, or a path typed in.
+class TDeviceDelegate : public QStyledItemDelegate {
+public:
+    TDeviceDelegate(std::function<QStringList()> offered, QObject* parent)
+        : QStyledItemDelegate(parent), offered_(std::move(offered))
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->setObjectName("ComboBoxDevice");
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->addItem(QString());  // none: a listed device of the port's name, or no device
+        box->addItems(offered_());
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<QComboBox*>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText().trimmed(), Qt::EditRole);
+    }
+
+private:
+    std::function<QStringList()> offered_;
+};
+
+// Every column as wide as its header and its widest cell; the last one takes the rest.
+void FitColumns(QTableWidget* grid)
+{
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+std::vector<std::string> ListedPortNames()
+{
+    std::vector<std::string> names;
+    for (const TSerialPortEntry& entry : SerialPortMap().GetSystemPorts())
+        names.push_back(entry.name);
+    return names;
+}
+
+// The device column of the serial port list.
+std::string DeviceText(const std::string& port)
+{
+    std::string device;
+    switch (SerialPortMap().GetDeviceState(port, device)) {
+    case TPortDevice::Present:
+        return device;
+    case TPortDevice::Missing:
+        return device + " (missing)";
+    default:
+        return "(none)";
+    }
 }
 
 bool CheckIntegerInput(const std::string& text, bool emptyAllowed, int warn)
@@ -126,10 +196,11 @@ void TFormServer::BuildUi()
     // Serial port list
     auto* listTab = new QWidget;
     auto* listLayout = new QVBoxLayout(listTab);
-    StringGrid1 = new QTableWidget(0, 6);
+    StringGrid1 = new QTableWidget(0, kStatusColumns + 1);
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setHorizontalHeaderLabels({"Port", "Status", "BPS", "Settings", "IP Port", "Description"});
+    StringGrid1->setHorizontalHeaderLabels({"Port", "Status", "BPS", "Settings", "IP Port", "Description", "Device"});
+    FitColumns(StringGrid1);
     StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(StringGrid1);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -149,14 +220,23 @@ void TFormServer::BuildUi()
         new QLabel(Q("IP port for interactive command line mode (default " + defaultPort + ")")));
     LabeledEditPort = new QLineEdit(QString::number(kDefaultCommandPort));
     LabeledEditPort->setObjectName("LabeledEditPort");
-    commLayout->addWidget(LabeledEditPort);
+    LabelPortOverride = new QLabel;
+    LabelPortOverride->setObjectName("LabelPortOverride");
+    LabelPortOverride->setVisible(false);
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(LabeledEditPort);
+    portRow->addWidget(LabelPortOverride, 1);
+    commLayout->addLayout(portRow);
     commLayout->addWidget(new QLabel("Predefined port settings (default values in parentheses)"));
-    StringGridPortSettings = new QTableWidget(1, 5);
+    StringGridPortSettings = new QTableWidget(1, kPortTableColumns);
     StringGridPortSettings->setObjectName("StringGridPortSettings");
     StringGridPortSettings->setHorizontalHeaderLabels(
-        {"Serial Port", "BPS (9600)", "Settings (8N1)", "Raw IP Port (none)", "Description"});
+        {"Serial Port", "BPS (9600)", "Settings (8N1)", "Raw IP Port (none)", "Description", "Device"});
+    StringGridPortSettings->setItemDelegateForColumn(
+        kDeviceColumn, new TDeviceDelegate([this] { return OfferedDevices(); }, StringGridPortSettings));
+    FitColumns(StringGridPortSettings);
     commLayout->addWidget(StringGridPortSettings);
-    commLayout->addWidget(new QLabel("Examples:    COM1    9600    8N1    55561"));
+    commLayout->addWidget(new QLabel("Examples:    COM1    9600    8N1    55561    /dev/ttyUSB0"));
     auto* commButtons = new QHBoxLayout;
     Button1 = new QPushButton("Apply and &Save settings");
     Button1->setObjectName("Button1");
@@ -247,7 +327,8 @@ void TFormServer::BuildUi()
 TServerSettings TFormServer::SettingsFromWindow() const
 {
     TServerSettings s;
-    s.commandModePort = S(LabeledEditPort->text());
+    // A command port given for this run is not the one stored.
+    s.commandModePort = commandPortOverride_ >= 0 ? loaded_.commandModePort : S(LabeledEditPort->text());
     s.listenAddress = listenAddress_;
     s.extraLogs = CheckBoxExtraLogs->isChecked();
     s.inUseTesting = CheckBoxInUse->isChecked();
@@ -259,19 +340,42 @@ TServerSettings TFormServer::SettingsFromWindow() const
     s.maxSessions = maxSessions_;
     for (int row = 0; row < StringGridPortSettings->rowCount(); ++row) {
         TServerPortSettings p;
-        p.name = Cell(StringGridPortSettings, row, 0);
-        p.bps = Cell(StringGridPortSettings, row, 1);
-        p.settings = Cell(StringGridPortSettings, row, 2);
-        p.ipPort = Cell(StringGridPortSettings, row, 3);
-        p.description = Cell(StringGridPortSettings, row, 4);
-        if (Trim(p.name).empty())
+        p.name = UpperCase(Trim(Cell(StringGridPortSettings, row, PORT_COL_NAME)));
+        p.bps = Trim(Cell(StringGridPortSettings, row, PORT_COL_BPS));
+        p.settings = Trim(Cell(StringGridPortSettings, row, PORT_COL_SETTINGS));
+        p.ipPort = Trim(Cell(StringGridPortSettings, row, PORT_COL_RAW_IP_PORT));
+        p.description = Cell(StringGridPortSettings, row, PORT_COL_DESCRIPTION);
+        p.device = Trim(Cell(StringGridPortSettings, row, kDeviceColumn));
+        if (p.name.empty())
             continue;
-        auto device = devices_.find(UpperCase(Trim(p.name)));
-        if (device != devices_.end())
-            p.device = device->second;
         s.ports.push_back(p);
     }
     return s;
+}
+
+TServerSettings TFormServer::RunSettings(TServerSettings settings) const
+{
+    if (commandPortOverride_ >= 0)
+        settings.commandModePort = std::to_string(commandPortOverride_);
+    return settings;
+}
+
+QStringList TFormServer::OfferedDevices() const
+{
+    std::vector<std::string> devices;
+    for (const TSerialPortEntry& entry : SerialPortMap().GetSystemPorts())
+        devices.push_back(entry.device);
+    for (const TServerPortSettings& p : loaded_.ports)
+        devices.push_back(p.device);
+    for (int row = 0; row < StringGridPortSettings->rowCount(); ++row)
+        devices.push_back(Trim(Cell(StringGridPortSettings, row, kDeviceColumn)));
+    std::sort(devices.begin(), devices.end());
+    devices.erase(std::unique(devices.begin(), devices.end()), devices.end());
+    QStringList offered;
+    for (const std::string& device : devices)
+        if (!device.empty())
+            offered << Q(device);
+    return offered;
 }
 
 void TFormServer::PushSettings()
@@ -280,14 +384,17 @@ void TFormServer::PushSettings()
         server_->SetSettings(SettingsFromWindow());
 }
 
-bool TFormServer::LoadSettings(std::string& error)
+void TFormServer::ShowSettings(const TServerSettings& s)
 {
-    TIniFile ini(ServerSettingsPath());
-    TServerSettings s = ReadServerSettings(ini);
-    if (commandPortOverride_ >= 0)
-        s.commandModePort = std::to_string(commandPortOverride_);
     loading_ = true;
-    LabeledEditPort->setText(Q(s.commandModePort));
+    if (commandPortOverride_ >= 0) {
+        LabeledEditPort->setText(QString::number(commandPortOverride_));
+        LabelPortOverride->setText(Q("set by --port for this run; saved: " + s.commandModePort));
+    } else {
+        LabeledEditPort->setText(Q(s.commandModePort));
+    }
+    LabeledEditPort->setReadOnly(commandPortOverride_ >= 0);
+    LabelPortOverride->setVisible(commandPortOverride_ >= 0);
     CheckBoxExtraLogs->setChecked(s.extraLogs);
     CheckBoxInUse->setChecked(s.inUseTesting);
     CheckBoxKeepOpen->setChecked(s.keepOpen);
@@ -298,23 +405,37 @@ bool TFormServer::LoadSettings(std::string& error)
     logSizeLimit_ = s.logSize;
     listenAddress_ = s.listenAddress;
     maxSessions_ = s.maxSessions;
-    devices_.clear();
     StringGridPortSettings->clearContents();
     StringGridPortSettings->setRowCount(static_cast<int>(s.ports.size()) + 1);
     int row = 0;
     for (const TServerPortSettings& p : s.ports) {
-        SetCell(StringGridPortSettings, row, 0, p.name);
-        SetCell(StringGridPortSettings, row, 1, p.bps);
-        SetCell(StringGridPortSettings, row, 2, p.settings);
-        SetCell(StringGridPortSettings, row, 3, p.ipPort);
-        SetCell(StringGridPortSettings, row, 4, p.description);
-        if (!p.device.empty())
-            devices_[UpperCase(Trim(p.name))] = p.device;
+        SetCell(StringGridPortSettings, row, PORT_COL_NAME, p.name);
+        SetCell(StringGridPortSettings, row, PORT_COL_BPS, p.bps);
+        SetCell(StringGridPortSettings, row, PORT_COL_SETTINGS, p.settings);
+        SetCell(StringGridPortSettings, row, PORT_COL_RAW_IP_PORT, p.ipPort);
+        SetCell(StringGridPortSettings, row, PORT_COL_DESCRIPTION, p.description);
+        SetCell(StringGridPortSettings, row, kDeviceColumn, p.device);
         ++row;
     }
     loading_ = false;
-    server_->SetSettings(s);
-    return server_->Start(error);
+}
+
+bool TFormServer::LoadSettings(std::string& error)
+{
+    TIniFile ini(ServerSettingsPath());
+    loaded_ = ReadServerSettings(ini);
+    ShowSettings(loaded_);
+    server_->SetSettings(RunSettings(loaded_));
+    std::vector<std::string> rawErrors;
+    const bool started = server_->Start(error, &rawErrors);
+    if (started && commandPortOverride_ == 0) {
+        // A free port picked for this run stays this run's port through later Saves.
+        commandPortOverride_ = server_->CommandPort();
+        ShowSettings(loaded_);
+    }
+    for (const std::string& rawError : rawErrors)
+        ShowErrorBox(rawError);
+    return started;
 }
 
 bool TFormServer::CheckSettingLimits()
@@ -333,21 +454,18 @@ bool TFormServer::CheckSettingLimits()
     return true;
 }
 
-void TFormServer::SaveSettings()
+bool TFormServer::SaveSettings(const TServerSettings& s)
 {
     TIniFile ini(ServerSettingsPath());
     std::vector<std::string> invalid;
-    TServerSettings s = SettingsFromWindow();
-    if (commandPortOverride_ >= 0) {
-        // A port given on the command line is for this run only.
-        s.commandModePort =
-            ini.ReadString("Settings", "CommandModePort", std::to_string(kDefaultCommandPort));
-    }
-    WriteServerSettings(s, ini, invalid);
+    WriteServerSettings(s, ini, invalid, ListedPortNames());
     for (const std::string& name : invalid)
         ShowInfoBox("Invalid Port name " + name + ", use COMx or COMxx");
-    if (!ini.UpdateFile())
+    if (!ini.UpdateFile()) {
         ShowErrorBox("Could not write the settings file " + ini.FileName());
+        return false;
+    }
+    return true;
 }
 
 void TFormServer::ButtonSaveClick()
@@ -355,17 +473,52 @@ void TFormServer::ButtonSaveClick()
     if (!ConfirmYesNo("All connections will be terminated, Continue?"))
         return;
     try {
-        CheckSettingLimits();
+        // A number edit that holds no number: the conversion error, and nothing is saved.
+        for (QLineEdit* edit : {EditLogSize, EditTimeout, EditKeepOpen})
+            StrToInt(S(edit->text()));
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
         return;
     }
-    SaveSettings();
-    std::string error;
-    if (!LoadSettings(error)) {
-        ShowErrorBox(error);
+    // What cannot be stored or served is refused before anything is written; the window keeps
+    // the edits so that they can be mended.
+    const std::vector<std::string> problems =
+        CheckServerSettings(SettingsFromWindow(), ListedPortNames(),
+                            commandPortOverride_ > 0 ? static_cast<uint16_t>(commandPortOverride_) : 0);
+    if (!problems.empty()) {
+        std::string text = "The settings were not saved:";
+        for (const std::string& problem : problems)
+            text += "\n" + problem;
+        ShowErrorBox(text);
         return;
     }
+    CheckSettingLimits();
+    const TServerSettings s = SettingsFromWindow();
+    // The ports are bound before the settings are stored: one that another program holds is not
+    // stored, and the stored settings serve again.
+    server_->SetSettings(RunSettings(s));
+    std::string error;
+    std::vector<std::string> rawErrors;
+    const bool started = server_->Start(error, &rawErrors);
+    if (!started || !rawErrors.empty()) {
+        std::string text = "The settings were not saved:";
+        if (!started)
+            text += "\n" + error;
+        for (const std::string& rawError : rawErrors)
+            text += "\n" + rawError;
+        ShowErrorBox(text);
+        server_->SetSettings(RunSettings(loaded_));
+        std::string again;
+        if (!server_->Start(again))
+            ShowErrorBox(again);
+        PushSettings();
+        return;
+    }
+    if (!SaveSettings(s))
+        return;
+    loaded_ = ReadServerSettings(TIniFile(ServerSettingsPath()));
+    ShowSettings(loaded_);
+    server_->SetSettings(RunSettings(loaded_));
     RefreshPortList("");
     ShowInfoBox("Settings saved");
 }
@@ -403,12 +556,13 @@ void TFormServer::FlushLogQueue()
 
 void TFormServer::RefreshPortList(const std::string& portText)
 {
-    StringGrid1->setHorizontalHeaderLabels({"Port", "Status", "BPS", "Settings", "IP Port", "Description"});
+    StringGrid1->setHorizontalHeaderLabels({"Port", "Status", "BPS", "Settings", "IP Port", "Description", "Device"});
     auto fill = [this](int row, const std::string& statusRow) {
         TStringList fields;
         fields.SetDelimitedText(statusRow, ',', '"');
-        for (int col = 0; col < 6; ++col)
+        for (int col = 0; col < kStatusColumns; ++col)
             SetCell(StringGrid1, row, col, col < fields.Count() ? fields[col] : std::string());
+        SetCell(StringGrid1, row, kStatusColumns, fields.Count() > 0 ? DeviceText(fields[0]) : std::string());
     };
     try {
         if (portText.empty()) {

@@ -3,13 +3,13 @@
 // edits; the server itself is the Qt-free TSerialServer.
 
 #include <QMainWindow>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "serialserver/SerialServer.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -23,15 +23,20 @@ namespace wyx {
 class TFormServer : public QMainWindow {
     Q_OBJECT
 public:
-    // commandPortOverride: a command port that replaces the stored one for this run (-1: none).
+    // commandPortOverride: a command port that replaces the stored one for this run (-1: none;
+    // 0: a free one, which is then kept for the rest of the run). The window shows it read-only,
+    // with the stored one beside it; a Save keeps the stored one.
     explicit TFormServer(int commandPortOverride = -1, QWidget* parent = nullptr);
     ~TFormServer() override;
 
     TSerialServer& Server() { return *server_; }
     // Reads the settings into the window and (re)starts listening. False when the command port
-    // cannot be bound (the reason in error).
+    // cannot be bound (the reason, naming the port, in error); a raw IP port that cannot be bound
+    // is shown in an error box naming it, and the others serve.
     bool LoadSettings(std::string& error);
-    void SaveSettings();
+    // Writes the settings to the file (its other lines, comments among them, stay). False, with
+    // an error box, when the file cannot be written.
+    bool SaveSettings(const TServerSettings& settings);
     bool CheckSettingLimits();
     void FlushLogQueue();
     void RefreshPortList(const std::string& portText);
@@ -46,8 +51,15 @@ protected:
 
 private:
     void BuildUi();
+    // The settings as the window would store them (with a command port given for this run, the
+    // stored command port).
     TServerSettings SettingsFromWindow() const;
+    // The settings as the server runs them: the command port given for this run in place.
+    TServerSettings RunSettings(TServerSettings settings) const;
+    void ShowSettings(const TServerSettings& settings);
     void PushSettings();
+    // The devices the Device column offers: the system's serial devices and the configured ones.
+    QStringList OfferedDevices() const;
     void ButtonSaveClick();
     void ButtonCancelClick();
     void CopyLog(bool all);
@@ -57,7 +69,7 @@ private:
     int logSizeLimit_ = kDefaultLogSize;
     bool forceClose_ = false;
     bool loading_ = false;
-    std::map<std::string, std::string> devices_;  // "Device" of each port name, kept from the file
+    TServerSettings loaded_;  // as last read from the file: what a failed Save goes back to
     std::string listenAddress_ = kDefaultListenAddress;
     int32_t maxSessions_ = kDefaultMaxSessions;
 
@@ -69,6 +81,7 @@ private:
     QTableWidget* StringGrid1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QLineEdit* LabeledEditPort = nullptr;
+    QLabel* LabelPortOverride = nullptr;  // shown while a command port is given for this run
     QTableWidget* StringGridPortSettings = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* ButtonApplyAndSave = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/Convert.h"
 #include "platform/MemoryStream.h"
@@ -27,7 +28,7 @@ TIniFile::Section& TIniFile::FindOrAdd(std::string_view section)
 {
     const auto [it, added] = index_.emplace(UpperCase(section), sections_.size());
     if (added)
-        sections_.push_back(Section{std::string(section), {}});
+        sections_.push_back(Section{std::string(section), {}, {}, {}});
     return sections_[it->second];
 }
 
@@ -35,6 +36,7 @@ void TIniFile::Clear()
 {
     sections_.clear();
     index_.clear();
+    trailingComments_.clear();
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
@@ -191,19 +193,31 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key)
     if (const Section* found = Find(section)) {
         Section& s = sections_[static_cast<size_t>(found - sections_.data())];
         std::erase_if(s.values, [&](const auto& kv) { return SameText(kv.first, key); });
+        s.keyComments.erase(UpperCase(key));
     }
 }
 
 std::string TIniFile::Text() const
 {
     std::string out;
+    const auto comments = [&out](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines)
+            out += line + "\r\n";
+    };
     for (size_t i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
         if (i)
             out += "\r\n";
-        out += "[" + sections_[i].name + "]\r\n";
-        for (const auto& [k, v] : sections_[i].values)
+        comments(s.comments);
+        out += "[" + s.name + "]\r\n";
+        for (const auto& [k, v] : s.values) {
+            if (!s.keyComments.empty())
+                if (const auto it = s.keyComments.find(UpperCase(k)); it != s.keyComments.end())
+                    comments(it->second);
             out += k + "=" + v + "\r\n";
+        }
     }
+    comments(trailingComments_);
     return out;
 }
 
@@ -213,12 +227,19 @@ void TIniFile::SetText(std::string_view text)
     TStringList lines;
     lines.SetText(text);
     Section* current = nullptr;
+    std::vector<std::string> pending;  // comment lines not yet placed
     for (const std::string& raw : lines.Items()) {
         std::string line = Trim(raw);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
+        if (line.empty())
             continue;
+        if (line[0] == ';' || line[0] == '#') {
+            pending.push_back(std::move(line));
+            continue;
+        }
         if (line.front() == '[' && line.back() == ']') {
             current = &FindOrAdd(line.substr(1, line.size() - 2));
+            current->comments.insert(current->comments.end(), pending.begin(), pending.end());
+            pending.clear();
             continue;
         }
         if (!current)
@@ -231,9 +252,13 @@ void TIniFile::SetText(std::string_view text)
         bool dup = false;
         for (const auto& kv : current->values)
             dup = dup || SameText(kv.first, key);
-        if (!dup)
+        if (!dup) {
+            if (!pending.empty())
+                current->keyComments[UpperCase(key)] = std::exchange(pending, {});
             current->values.emplace_back(std::move(key), std::move(value));
+        }
     }
+    trailingComments_ = std::move(pending);
 }
 
 bool TIniFile::UpdateFile() const

@@ -1,6 +1,8 @@
 #pragma once
 // INI file held in memory (the platform's memory INI file): sections and keys compared without
-// case, order kept, written back with UpdateFile.
+// case, order kept, written back with UpdateFile. Comment lines (";" or "#" first) are kept with
+// the key or section header that follows them, so that a file a person annotated keeps its notes
+// when a program writes it back.
 
 #include <string>
 #include <string_view>
@@ -50,6 +52,9 @@ private:
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> values;
+        std::vector<std::string> comments;  // before the header
+        // Comment lines before a key, by the key's upper-cased name.
+        std::unordered_map<std::string, std::vector<std::string>> keyComments;
     };
     const Section* Find(std::string_view section) const;
     Section& FindOrAdd(std::string_view section);
@@ -59,6 +64,7 @@ private:
     // Position of each section in sections_ by its upper-cased name, so that a file of many
     // sections (a version-1.0 network of a thousand modems) is read in linear time.
     std::unordered_map<std::string, size_t> index_;
+    std::vector<std::string> trailingComments_;  // after the last key of the file
 };
 
 }  // namespace wyx

@@ -347,7 +347,7 @@ uint16_t TTcpServer::Listen(const std::string& address, uint16_t port, std::stri
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), saLen) != 0 || ::listen(fd, 64) != 0) {
         const int err = errno;
         ::close(fd);
-        error = "Could not bind socket. Address and port are already in use.";
+        error = kAddressInUse;
         if (err != EADDRINUSE)
             error = "Socket Error # " + std::to_string(err) + " " + ErrnoText(err);
         return 0;

@@ -147,6 +147,8 @@ public:
     void SetNoThreadRefusal(Hook refuse);
     void SetThreadStarter(ThreadStarter starter) { startThread_ = std::move(starter); }
 
+    // Listen's reason when another socket (of any program) holds the address and port.
+    static constexpr const char* kAddressInUse = "Could not bind socket. Address and port are already in use.";
     // Starts listening on address:port (port 0: a free port). Returns the bound port, or 0 with the
     // reason in error when the address cannot be bound; other bindings are not affected.
     uint16_t Listen(const std::string& address, uint16_t port, std::string& error);

@@ -18,6 +18,7 @@
 #include "protocol/WYXProtocol.h"
 #include "serialserver/CommPortHolder.h"
 #include "serialserver/SerialDevice.h"
+#include "serialserver/SerialLineSettings.h"
 #include "serialserver/SerialPortMap.h"
 #include "serialserver/ServerLog.h"
 
@@ -43,6 +44,25 @@ int32_t WaitForPort(TSerialPort& port, int64_t since, int32_t timeoutMs)
 
 // ERROR code "No route to destination": what a raw client is answered while the port has no device.
 constexpr uint16_t kNoRouteError = 3;
+
+// Why the device could not be opened, for the client's error line.
+std::string OpenFailureText(TDevOpenFailure failure, const std::string& device)
+{
+    switch (failure) {
+    case TDevOpenFailure::NoDevice:
+        return "no such device " + device;
+    case TDevOpenFailure::Busy:
+        return "device busy: " + device + " is open in another program";
+    case TDevOpenFailure::NotSerial:
+        return device + " is no serial device";
+    case TDevOpenFailure::NoAccess:
+        return "no access to " + device + " (permission denied)";
+    case TDevOpenFailure::SettingsRefused:
+        return "settings refused by the device";
+    default:
+        return "the device " + device + " could not be opened";
+    }
+}
 
 bool SettingsFieldIsSafe(const std::string& field)
 {
@@ -113,6 +133,7 @@ std::string TCommPortMuxer::GetPortText() const
 
 bool TCommPortMuxer::Open()
 {
+    openFailure_.clear();
     // A session that has just ended may still be closing the device: its lock would fail the
     // tries below.
     WaitForPortClosed(holder_->GetPort()->GetPortName(), kClosingWait);
@@ -120,16 +141,32 @@ bool TCommPortMuxer::Open()
     TSerialPort* port = holder_->GetPort();
     if (!port)
         return false;
-    // A name that no device stands for does not open by trying again; nor does a name with a
-    // comma, whose settings text names another port than the one this session's holder serves.
-    if (!SerialPortMap().IsKnown(portName_) || port->GetPortName() != portName_)
+    // What no try can change is refused at once, and the port is not touched for the sessions
+    // that use it: a name that is no port (a name with a comma names another port than the one
+    // this session's holder serves), a port without a device, settings the driver cannot use (a
+    // field that could add options of its own to the device text among them: ";", "=", blanks
+    // or control characters, all typed by the client).
+    std::string device;
+    const TPortDevice state = SerialPortMap().GetDeviceState(portName_, device);
+    if (state == TPortDevice::NoSuchPort || port->GetPortName() != portName_ || !SettingsFieldIsSafe(portName_)) {
+        openFailure_ = "no such port";
         return false;
-    // A field that could add options of its own to the device text (";", "=", blanks or control
-    // characters, all typed by the client) is refused like a value the device refuses: every try
-    // fails, and the port is not closed for the sessions that use it.
-    const bool safe = SettingsFieldIsSafe(portName_) && SettingsFieldIsSafe(bps_) && SettingsFieldIsSafe(format_);
+    }
+    if (state == TPortDevice::NoneSet) {
+        openFailure_ = "no device is set for the port";
+        return false;
+    }
+    if (std::string problem = CheckPortLineSettings(bps_, format_); !problem.empty()) {
+        openFailure_ = problem;
+        return false;
+    }
+    if (state == TPortDevice::Missing) {
+        openFailure_ = "no such device " + device;
+        return false;
+    }
     try {
-        if (safe && port->IsOpen()) {
+        const bool wasOpen = port->IsOpen();
+        if (port->IsOpen()) {
             // A port whose device went away is reopened rather than shared dead.
             if (port->IsLineLost())
                 LoseDevice(*port);
@@ -139,19 +176,26 @@ bool TCommPortMuxer::Open()
                 port->Close();
         }
         for (int n = 1; n <= kOpenTries; ++n) {
-            if (safe && port->Open(deviceText_) == 0) {
-                if (port->GetDeviceText() != deviceText_) {
-                    // The device refused these settings and the port fell back to the ones it
-                    // had: report and share what is really in force.
-                    deviceText_ = port->GetDeviceText();
-                    const std::string settings = port->GetSettingsText();
-                    const size_t comma = settings.find(',');
-                    bps_ = settings.substr(0, comma);
-                    format_ = comma == std::string::npos ? std::string() : settings.substr(comma + 1);
-                    ServerLog(portName_ + ": settings refused by the device, kept " + settings);
-                }
+            const bool opened = port->Open(deviceText_) == kDevOk;
+            const TDevOpenFailure failure = port->OpenFailure();
+            if (opened && failure == TDevOpenFailure::None)
                 return true;
+            if (failure == TDevOpenFailure::SettingsRefused) {
+                // The port went back to the settings it had (when it could); it stays as it was
+                // for the sessions that use it, and closed when it was closed.
+                openFailure_ = "settings refused by the device";
+                if (opened && wasOpen)
+                    openFailure_ += "; the port stays at " + port->GetSettingsText();
+                else if (opened)
+                    port->Close();
+                return false;
             }
+            if (opened)
+                port->Close();  // not the settings asked for; not expected after other failures
+            openFailure_ = OpenFailureText(failure, device);
+            // Only a device that another program holds may be free at the next try.
+            if (failure != TDevOpenFailure::Busy && failure != TDevOpenFailure::Other)
+                return false;
             connection_->WriteLn("opening... try " + std::to_string(n) + " of " + std::to_string(kOpenTries));
             std::this_thread::sleep_for(kOpenRetryPause);
         }

@@ -38,9 +38,14 @@ public:
     const std::string& GetDeviceText() const { return deviceText_; }
     const std::string& GetPortName() const { return portName_; }
 
-    // Opens the shared port with this session's settings (at once when it is open with them),
-    // five tries 500 ms apart, each failure told to the client as "opening... try N of 5".
+    // Opens the shared port with this session's settings (at once when it is open with them;
+    // when it is open with others, it is opened again with these for every session). Five tries
+    // 500 ms apart while the device is busy, each failure told to the client as "opening... try
+    // N of 5"; what no try can change fails at once: no such port, no device, settings the
+    // driver cannot use or the device refuses (the port then stays as it was).
     bool Open();
+    // Why the last Open failed, such as "settings refused by the device"; empty after a success.
+    const std::string& GetOpenFailure() const { return openFailure_; }
     // Writes every packet the port delivers to the client until it disconnects.
     void Dump();
     // Writes one client packet to the port and relays its answers to the client (raw).
@@ -100,6 +105,7 @@ private:
     std::string bps_;
     std::string format_;  // data bits, parity (upper case), stop bits: "8N1"
     std::string deviceText_;
+    std::string openFailure_;
     TTcpConnection* connection_;
     std::unique_ptr<TWYXProtocol> reassembler_;
 };

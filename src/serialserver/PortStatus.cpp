@@ -55,8 +55,22 @@ std::string TPortStatus::GetPortList()
     TStringList list;
     for (const auto& entry : ports_.GetEntries()) {
         list.Add(entry.name);
-        source_.LogDetail("Found serial port " + std::string(entry.configured ? "(settings) " : "") + entry.device +
-                          "=" + entry.name);
+        if (!source_.DetailOn())
+            continue;
+        const std::string origin = entry.configured ? "(settings) " : "";
+        std::string device;
+        switch (ports_.GetDeviceState(entry.name, device)) {
+        case TPortDevice::Present:
+            source_.LogDetail("Found serial port " + origin + device + "=" + entry.name);
+            break;
+        case TPortDevice::Missing:
+            source_.LogDetail("Found serial port " + origin + entry.name + " without a device: " + device +
+                              " does not exist");
+            break;
+        default:
+            source_.LogDetail("Found serial port " + origin + entry.name + " without a device (none is set)");
+            break;
+        }
     }
     list.Sort();
     return list.CommaText();
@@ -79,9 +93,14 @@ std::string TPortStatus::GetPortStatusText(std::string_view port, bool quick)
         if (const TCommPortHolder* holder = FindCommPortHolder(port))
             return holder->GetStatusText() + "," + holder->GetPort()->GetSettingsText() + tail;
     }
+    // A port without a device is said to be so, quick or not: that takes no open, and "InUse" or
+    // "unknown" would send the user looking for another program.
+    std::string device;
     std::string status = "unknown";
-    if (!quick && source_.GetInUseTesting())
-        status = IsPortInUse(port) ? "InUse" : "Available";
+    if (ports_.GetDeviceState(port, device) != TPortDevice::Present)
+        status = kPortStatusNoDevice;
+    else if (!quick && source_.GetInUseTesting())
+        status = IsDeviceInUse(device) ? "InUse" : "Available";
     return status + "," + PortSettingFromRows(rows, port, PORT_COL_BPS) + "," +
            PortSettingFromRows(rows, port, PORT_COL_SETTINGS) + tail;
 }

@@ -41,7 +41,12 @@ public:
     // "Automatic port status detection".
     virtual bool GetInUseTesting() = 0;
     virtual void LogDetail(const std::string& /*text*/) {}
+    // Whether detail lines are kept (when not, they are not even built).
+    virtual bool DetailOn() const { return true; }
 };
+
+// The status word of a port that has no device (none is set, or the one it names is missing).
+constexpr const char* kPortStatusNoDevice = "NoDevice";
 
 // A port that another process has open exclusively (the non-blocking exclusive lock on the
 // device fails), a port whose device cannot be opened, and a name that is neither configured nor

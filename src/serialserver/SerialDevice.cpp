@@ -297,8 +297,23 @@ void DevInit()
     layer.initialised = true;
 }
 
+namespace {
+thread_local TDevOpenFailure t_openFailure = TDevOpenFailure::None;
+}  // namespace
+
+TDevOpenFailure DevLastOpenFailure()
+{
+    return t_openFailure;
+}
+
+void DevSetOpenFailure(TDevOpenFailure reason)
+{
+    t_openFailure = reason;
+}
+
 int32_t DevOpen(uint8_t* handleOut, std::string_view options, DeviceCallback callback, void* user)
 {
+    t_openFailure = TDevOpenFailure::None;
     DeviceLayer& layer = Layer();
     if (!layer.initialised)
         return kDevErrNotInit;
@@ -346,6 +361,8 @@ int32_t DevOpen(uint8_t* handleOut, std::string_view options, DeviceCallback cal
                                        static_cast<uint8_t>(handle), callback, user);
     if (result != kDevOk || !object) {
         release();
+        if (t_openFailure == TDevOpenFailure::None)
+            t_openFailure = TDevOpenFailure::Other;
         return result != kDevOk ? result : kDevErrOpen;
     }
     {

@@ -92,9 +92,24 @@ struct DeviceDriver {
     int32_t (*wait)(DeviceObject* object, int timeoutMs) = nullptr;
 };
 
+// Why an open that failed with kDevErrOpen failed, as far as the driver could tell.
+enum class TDevOpenFailure {
+    None,             // the last open succeeded, or failed before a driver was asked
+    NoDevice,         // no device at that path
+    Busy,             // another opener (this process or another program) has the device
+    NotSerial,        // the path is no terminal device
+    NoAccess,         // no permission to open the device
+    SettingsRefused,  // the device does not take the line settings (or they make no sense here)
+    Other,
+};
+
 // Layer entries. Every entry but DevInit and DevOptionsFromFlags gives kDevErrNotInit before DevInit.
 void DevInit();
 int32_t DevOpen(uint8_t* handleOut, std::string_view options, DeviceCallback callback, void* user);
+// The reason of the calling thread's last DevOpen (the result code says only kDevErrOpen).
+TDevOpenFailure DevLastOpenFailure();
+// For drivers: the reason of the open they are making on this thread.
+void DevSetOpenFailure(TDevOpenFailure reason);
 int32_t DevRead(uint8_t handle, char* buffer, uint16_t length, uint16_t* countOut);
 int32_t DevWrite(uint8_t handle, const char* data, uint16_t length);
 int32_t DevClose(uint8_t handle);

@@ -269,6 +269,26 @@ bool SerialSettingsToTermios(const SerialLineSettings& s, termios& t, SerialMode
     return true;
 }
 
+std::string CheckPortLineSettings(std::string_view bps, std::string_view format)
+{
+    uint32_t baud = 0;
+    if (!ParseUnsigned(std::string(bps), baud) || baud == 0)
+        return "invalid speed " + std::string(bps.empty() ? "(none)" : bps);
+    const std::string problem = "invalid line settings " + std::string(format.empty() ? "(none)" : format) +
+                                " (data bits 5 to 8, parity N, O, E, M or S, stop bits 1 or 2, such as 8N1)";
+    if (format.size() != 3)
+        return problem;
+    SerialLineSettings line;
+    std::string options = "data=" + std::string(1, format[0]) + ";parity=" + std::string(1, format[1]) +
+                          ";stop=" + std::string(1, format[2]) + ";";
+    termios t{};
+    SerialModemLines lines;
+    uint32_t custom = 0;
+    if (!SerialParseSettings(options, line) || !SerialSettingsToTermios(line, t, lines, custom))
+        return problem;
+    return {};
+}
+
 bool SerialApplySettings(int fd, std::string& options)
 {
     SerialLineSettings settings;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct termios;
 
@@ -41,6 +42,12 @@ bool SerialParseSettings(std::string& options, SerialLineSettings& settings);
 // standard constant (then set apart with SerialSetCustomSpeed), else 0.
 bool SerialSettingsToTermios(const SerialLineSettings& settings, termios& t, SerialModemLines& lines,
                              uint32_t& customBaud);
+
+// A port's speed and line settings as a client or the port settings table gives them ("9600" and
+// "8N1": data bits, parity letter, stop bits): empty when the driver can use them, else what is
+// wrong with them ("invalid speed abc", "invalid line settings 9Z3 (...)"). Whether the device
+// itself takes them shows only when it is opened.
+std::string CheckPortLineSettings(std::string_view bps, std::string_view format);
 
 // Applies the settings of options to an open terminal and reads them back: false when the
 // device does not keep what was asked.

@@ -59,8 +59,14 @@ int32_t TSerialPort::Open(const std::string& deviceText)
     std::string used = deviceText;
     std::string options;
     int32_t rc = BuildLayerOptions(used, options);
-    if (rc == kDevOk)
+    if (rc == kDevOk) {
         rc = DevOpen(&handle_, options, &TSerialPort::OnDeviceEvent, this);
+        openFailure_ = rc == kDevOk                                      ? TDevOpenFailure::None
+                       : DevLastOpenFailure() == TDevOpenFailure::None ? TDevOpenFailure::Other
+                                                                       : DevLastOpenFailure();
+    } else {
+        openFailure_ = TDevOpenFailure::NoDevice;
+    }
     if (rc != kDevOk && used != stored) {
         used = stored;
         rc = BuildLayerOptions(used, options);

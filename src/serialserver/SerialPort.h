@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "serialserver/SerialDevice.h"
+
 namespace wyx {
 
 class TSerialPort {
@@ -28,6 +30,10 @@ public:
     // given settings, the port is opened once more with the settings of its last successful open.
     // Result code of the device layer, 0 on success. Only while the port is closed.
     int32_t Open(const std::string& deviceText);
+    // Why the last Open could not use the settings it was given (TDevOpenFailure::None when it
+    // did): an Open that fell back to the earlier settings reports success with SettingsRefused
+    // here. Only with the holder lock, like Open.
+    TDevOpenFailure OpenFailure() const { return openFailure_; }
     void Close();
     bool IsOpen() const { return open_.load(); }
 
@@ -61,6 +67,7 @@ private:
     std::atomic_bool open_{false};
     std::atomic_bool lineLost_{false};
     uint8_t handle_ = 0;  // changed only by Open and Close, under the holder lock
+    TDevOpenFailure openFailure_ = TDevOpenFailure::None;  // likewise
 
     mutable std::mutex textLock_;  // guards deviceText_ (read from the window's thread)
     std::string deviceText_;

@@ -434,15 +434,28 @@ bool OpenDevice(SerialPortObject& port, std::string& options)
         return false;
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        const int err = errno;
+        DevSetOpenFailure(err == ENOENT || err == ENOTDIR || err == ENXIO || err == ENODEV ? TDevOpenFailure::NoDevice
+                          : err == EBUSY                                                 ? TDevOpenFailure::Busy
+                          : err == EACCES || err == EPERM                                ? TDevOpenFailure::NoAccess
+                                                                                         : TDevOpenFailure::Other);
         return false;
+    }
+    if (!isatty(fd)) {
+        DevSetOpenFailure(TDevOpenFailure::NotSerial);
+        ::close(fd);
+        return false;
+    }
     // The flock is what keeps a second opener out: TIOCEXCL does not stop root.
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        DevSetOpenFailure(errno == EWOULDBLOCK ? TDevOpenFailure::Busy : TDevOpenFailure::Other);
         ::close(fd);
         return false;
     }
     ioctl(fd, TIOCEXCL);
     if (!SerialApplySettings(fd, options)) {
+        DevSetOpenFailure(TDevOpenFailure::SettingsRefused);
         ioctl(fd, TIOCNXCL);
         ::close(fd);
         return false;

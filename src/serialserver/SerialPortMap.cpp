@@ -1,6 +1,9 @@
 #include "serialserver/SerialPortMap.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -73,6 +76,18 @@ bool TSerialPortMap::SetDevice(std::string_view name, std::string_view device)
     return true;
 }
 
+bool TSerialPortMap::AddPortWithoutDevice(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    std::lock_guard<std::mutex> guard(lock_);
+    for (const auto& entry : configured_)
+        if (SameText(entry.name, name))
+            return true;
+    configured_.push_back({std::string(name), std::string(), true});
+    return true;
+}
+
 void TSerialPortMap::RemoveDevice(std::string_view name)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -116,7 +131,7 @@ std::string TSerialPortMap::GetDevice(std::string_view name) const
     {
         std::lock_guard<std::mutex> guard(lock_);
         for (const auto& entry : configured_)
-            if (SameText(entry.name, name))
+            if (SameText(entry.name, name) && !entry.device.empty())
                 return entry.device;
     }
     for (const auto& entry : GetSystemPorts())
@@ -125,14 +140,59 @@ std::string TSerialPortMap::GetDevice(std::string_view name) const
     return {};
 }
 
+bool TSerialPortMap::IsKnown(std::string_view name) const
+{
+    if (name.empty())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& entry : configured_)
+            if (SameText(entry.name, name))
+                return true;
+    }
+    return !GetDevice(name).empty();
+}
+
+TPortDevice TSerialPortMap::GetDeviceState(std::string_view name, std::string& device) const
+{
+    device.clear();
+    if (name.empty())
+        return TPortDevice::NoSuchPort;
+    bool configured = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& entry : configured_) {
+            if (SameText(entry.name, name)) {
+                configured = true;
+                device = entry.device;
+                break;
+            }
+        }
+    }
+    if (device.empty())
+        for (const auto& entry : GetSystemPorts())
+            if (SameText(entry.name, name))
+                device = entry.device;
+    if (device.empty())
+        return configured ? TPortDevice::NoneSet : TPortDevice::NoSuchPort;
+    // Only "not there" counts as missing: a device that cannot be looked at (no permission) is
+    // there, and its open says what is wrong.
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+        return TPortDevice::Missing;
+    return TPortDevice::Present;
+}
+
 std::vector<TSerialPortEntry> TSerialPortMap::GetEntries() const
 {
     std::vector<TSerialPortEntry> entries = GetConfigured();
     for (auto& entry : GetSystemPorts()) {
-        const bool taken = std::any_of(entries.begin(), entries.end(),
+        const auto same = std::find_if(entries.begin(), entries.end(),
                                        [&](const TSerialPortEntry& e) { return SameText(e.name, entry.name); });
-        if (!taken)
+        if (same == entries.end())
             entries.push_back(std::move(entry));
+        else if (same->device.empty())
+            same->device = entry.device;
     }
     SortEntries(entries);
     return entries;

@@ -11,7 +11,7 @@ namespace wyx {
 
 struct TSerialPortEntry {
     std::string name;    // the port name clients use, e.g. COM1 or TTYUSB0
-    std::string device;  // absolute device path, e.g. /dev/ttyUSB0
+    std::string device;  // absolute device path, e.g. /dev/ttyUSB0; empty: the port has none
     bool configured = false;  // from the settings (true) or found in the system (false)
 };
 
@@ -21,12 +21,24 @@ struct TSerialPortEntry {
 std::vector<TSerialPortEntry> ScanSerialDevices(const std::string& sysRoot = "/sys/class/tty",
                                                 const std::string& devRoot = "/dev");
 
+// Where the device of a port name stands.
+enum class TPortDevice {
+    NoSuchPort,  // the name is neither configured nor listed
+    NoneSet,     // a configured port that names no device, and no device of its name is listed
+    Missing,     // the device it names is not there (not plugged in, a path that went away)
+    Present,
+};
+
 // Thread-safe: the settings fill it on the window's thread while sessions look names up.
 class TSerialPortMap {
 public:
     // Maps a configured port name to a device. False (and nothing changes) for an empty name or a
     // device that is not an absolute path or holds a ";"; an empty device removes the name.
     bool SetDevice(std::string_view name, std::string_view device);
+    // A configured port that names no device of its own: it stands for the listed device of its
+    // name when there is one, else it is a port without a device (listed, never opened). A name
+    // configured with a device already keeps it. False for an empty name.
+    bool AddPortWithoutDevice(std::string_view name);
     void RemoveDevice(std::string_view name);
     void ClearConfigured();
     std::vector<TSerialPortEntry> GetConfigured() const;
@@ -38,11 +50,16 @@ public:
     std::vector<TSerialPortEntry> GetSystemPorts() const;
 
     // The device of a configured or listed port, names compared without regard to case; a
-    // configured name wins over a listed one. Empty when the name is neither.
+    // configured device wins over a listed one. Empty when the name is neither, or is a
+    // configured port without a device.
     std::string GetDevice(std::string_view name) const;
-    bool IsKnown(std::string_view name) const { return !GetDevice(name).empty(); }
+    // A configured or listed port name, with a device or without.
+    bool IsKnown(std::string_view name) const;
+    // The state of the port's device, and the device path in device (empty when none is set).
+    TPortDevice GetDeviceState(std::string_view name, std::string& device) const;
     // Every port name, configured and listed, without duplicates (compared without regard to
-    // case), in case-insensitive order.
+    // case), in case-insensitive order; a configured port without a device of its own has the
+    // listed device of its name, or none.
     std::vector<TSerialPortEntry> GetEntries() const;
 
 private:

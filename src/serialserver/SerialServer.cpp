@@ -56,12 +56,30 @@ void TSerialServer::SetSettings(const TServerSettings& settings)
     map.ClearConfigured();
     for (const TServerPortSettings& p : settings.ports) {
         const std::string name = UpperCase(Trim(p.name));
-        if (name.empty() || p.device.empty())
+        if (name.empty())
             continue;
-        if (!map.SetDevice(name, p.device))
+        // A port without a device of its own is still a port: listed, and said to have none.
+        if (p.device.empty())
+            map.AddPortWithoutDevice(name);
+        else if (!map.SetDevice(name, p.device)) {
             Log("Invalid device " + p.device + " for serial port " + name);
+            map.AddPortWithoutDevice(name);
+        }
     }
 }
+
+namespace {
+
+// The reason of a listening port that could not be bound, naming the port and its use.
+std::string BindFailure(uint16_t port, const std::string& use, const std::string& error)
+{
+    const std::string what = "Could not bind socket to IP port " + std::to_string(port) + " (" + use + ")";
+    if (error == TTcpServer::kAddressInUse)
+        return what + ": another program (or another wyxserial) holds it";
+    return what + ": " + error;
+}
+
+}  // namespace
 
 TServerSettings TSerialServer::GetSettings() const
 {
@@ -69,7 +87,7 @@ TServerSettings TSerialServer::GetSettings() const
     return settings_;
 }
 
-bool TSerialServer::Start(std::string& error)
+bool TSerialServer::Start(std::string& error, std::vector<std::string>* rawPortErrors)
 {
     Stop();
     const TServerSettings s = GetSettings();
@@ -86,31 +104,72 @@ bool TSerialServer::Start(std::string& error)
         c.WriteLn("error9: Cannot serve the connection now (no thread could be started for it)");
     });
     const uint16_t port = s.CommandPort();
-    commandPort_ = tcp_->Listen(s.listenAddress, port, error);
+    std::string bindError;
+    commandPort_ = tcp_->Listen(s.listenAddress, port, bindError);
+    if (commandPort_ == 0)
+        error = BindFailure(port, "command port", bindError);
     Log(TWYXIdentifiers::GetFileInfoText());
+    LogPortsWithoutDevice(s);
+    std::vector<std::pair<uint16_t, std::string>> served;  // raw port, its serial port
     for (const TServerPortSettings& p : s.ports) {
         if (p.ipPort.empty())
             continue;
+        const std::string name = UpperCase(Trim(p.name));
         int32_t raw = 0;
         if (!TryStrToInt(p.ipPort, raw) || raw <= 0 || raw > 65535) {
             Log("Could not start listening to IP port " + p.ipPort);
             continue;
         }
-        if (raw == port && commandPort_ != 0)
-            continue;  // the command port itself: its connections are mapped by the lookup
-        tcp_->StopListening(static_cast<uint16_t>(raw));
+        const auto rawPort = static_cast<uint16_t>(raw);
+        std::string clash;
+        if (rawPort == port || (commandPort_ != 0 && rawPort == commandPort_))
+            clash = "it is the command port";
+        for (const auto& [taken, owner] : served)
+            if (taken == rawPort)
+                clash = "it is the raw IP port of " + owner;
+        if (!clash.empty()) {
+            Log("Could not start listening to IP port " + p.ipPort + " for " + name + ": " + clash);
+            continue;
+        }
         std::string rawError;
-        Log("Accepting Raw WYX connections for " + UpperCase(Trim(p.name)) + " on IP port " + std::to_string(raw));
-        if (tcp_->Listen(s.listenAddress, static_cast<uint16_t>(raw), rawError) == 0)
-            Log("Could not start listening to IP port " + p.ipPort + " (" + rawError + ")");
+        if (tcp_->Listen(s.listenAddress, rawPort, rawError) == 0) {
+            const std::string failure = BindFailure(rawPort, "raw IP port of " + name, rawError);
+            Log("Could not start listening to IP port " + p.ipPort + " (" + failure + ")");
+            if (rawPortErrors)
+                rawPortErrors->push_back(failure);
+            continue;
+        }
+        served.emplace_back(rawPort, name);
+        Log("Accepting Raw WYX connections for " + name + " on IP port " + std::to_string(raw));
     }
     if (commandPort_ == 0) {
+        Log(error);
         Log("Could not start server, is another instance already running?");
         Log("Server inactive. Please close all instances and retry.");
         return false;
     }
-    Log("Accepting Command connections on IP port " + std::to_string(commandPort_));
+    Log("Accepting Command connections on IP port " + std::to_string(commandPort_.load()));
     return true;
+}
+
+void TSerialServer::LogPortsWithoutDevice(const TServerSettings& s)
+{
+    const TSerialPortMap& map = SerialPortMap();
+    for (const TServerPortSettings& p : s.ports) {
+        const std::string name = UpperCase(Trim(p.name));
+        std::string device;
+        switch (name.empty() ? TPortDevice::Present : map.GetDeviceState(name, device)) {
+        case TPortDevice::Missing:
+            Log("Serial port " + name + " has no device: " + device + " does not exist");
+            break;
+        case TPortDevice::NoneSet:
+        case TPortDevice::NoSuchPort:
+            Log("Serial port " + name + " has no device: none is set in its settings");
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void TSerialServer::Stop()
@@ -191,7 +250,8 @@ int32_t TSerialServer::GetLogSize() const
 
 std::string TSerialServer::FindSerialPortForIPPort(int port) const
 {
-    if (port <= 0)
+    // The command port always serves the command line, whatever a row of the table says.
+    if (port <= 0 || port == commandPort_.load())
         return {};
     std::lock_guard<std::mutex> guard(settingsLock_);
     for (const TServerPortSettings& p : settings_.ports)

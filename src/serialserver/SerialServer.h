@@ -50,13 +50,15 @@ public:
     TServerSettings GetSettings() const;
 
     // Stops the server, then listens on the command port and on every raw IP port of the settings.
-    // A raw port that cannot be bound is logged and skipped. False (with the reason) when the
-    // command port cannot be bound; the raw ports still serve.
-    bool Start(std::string& error);
+    // A raw port that cannot be bound is logged and skipped, its reason (naming the port) added
+    // to rawPortErrors; a raw port that is the command port or an earlier row's is logged and
+    // skipped. False (with the reason, naming the port) when the command port cannot be bound;
+    // the raw ports still serve.
+    bool Start(std::string& error, std::vector<std::string>* rawPortErrors = nullptr);
     // Ends every session, stops listening and closes the ports kept open; no session thread is left.
     void Stop();
     // The bound command port (0 when not listening).
-    uint16_t CommandPort() const { return commandPort_; }
+    uint16_t CommandPort() const { return commandPort_.load(); }
 
     // Log lines: the local date and time, a blank and the text. Callable from any thread.
     void Log(const std::string& text) override;
@@ -93,10 +95,12 @@ private:
     void RunRawSession(Session& session);
     std::string ReadCommandLine(TTcpConnection& connection);
     void RefreshPortList(const std::string& portText);
+    // One line for each port of the settings whose device is not there or not set.
+    void LogPortsWithoutDevice(const TServerSettings& settings);
 
     std::unique_ptr<TTcpServer> tcp_;
     std::unique_ptr<TPortStatus> portStatus_;
-    uint16_t commandPort_ = 0;
+    std::atomic<uint16_t> commandPort_{0};  // read by the sessions' port lookup
 
     mutable std::mutex settingsLock_;  // guards settings_ and refresh_
     TServerSettings settings_;

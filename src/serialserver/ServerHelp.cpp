@@ -77,6 +77,7 @@ std::string TSerialServer::GetHelpText(const std::string& word)
             "\t\tAvailable - The port is free and can be opened by any program",
             "\t\tInUse - The port has been opened by another program",
             "\t\tunknown - the '-q' switch was used, can be either of the above",
+            "\t\tNoDevice - the port has no serial device (none is set, or it is not there)",
             "\t\tOpen - port has been opened by ZORVA Serial Server",
             "\t\tOpen_x2 - As Open, but multiple clients have opened the port. (also Open_x3, x4 etc.)",
             "\tExamples:",

@@ -229,8 +229,11 @@ bool TSerialServer::OpenCommand(Session& session, const std::vector<std::string>
     Log("Opening serial port " + session.muxer->GetPortText());
     const bool opened = session.muxer->Open();
     if (!opened) {
-        c.WriteLnLater("error6: Cannot open port (" + settingsText + ")");
-        Log("Opening Port\"" + settingsText + "\" failed");
+        // Why, after the parenthesis: a client that shows the line tells its user what to do.
+        const std::string& why = session.muxer->GetOpenFailure();
+        const std::string reason = why.empty() ? std::string() : ": " + why;
+        c.WriteLnLater("error6: Cannot open port (" + settingsText + ")" + reason);
+        Log("Opening Port\"" + settingsText + "\" failed" + reason);
         session.muxer.reset();
     } else {
         c.WriteLnLater("opened " + session.muxer->GetPortText());
@@ -243,8 +246,9 @@ void TSerialServer::RunRawSession(Session& session)
 {
     TTcpConnection& c = session.connection;
     if (!session.muxer || !session.muxer->Open()) {
+        const std::string why = session.muxer ? session.muxer->GetOpenFailure() : std::string();
         Log("Failed to open mux for raw connection! IP port: " + std::to_string(session.localPort) +
-            " Serial port: " + FindSerialPortForIPPort(session.localPort));
+            " Serial port: " + FindSerialPortForIPPort(session.localPort) + (why.empty() ? "" : ": " + why));
         return;
     }
     RefreshPortList(session.muxer->GetPortText());

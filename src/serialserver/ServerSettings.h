@@ -59,9 +59,26 @@ std::string ServerSettingsPath();
 // in "Ports" are ignored.
 TServerSettings ReadServerSettings(const TIniFile& ini);
 // Writes the settings. Port names are trimmed and upper-cased; a name that is not "COM" followed
-// by a number is not saved and is added to invalidNames (empty names are skipped silently).
-void WriteServerSettings(const TServerSettings& settings, TIniFile& ini, std::vector<std::string>& invalidNames);
+// by a number nor one of listedNames (the serial devices the system lists, such as TTYS0) is not
+// saved and is added to invalidNames (empty names are skipped silently). Lines of the file that
+// the settings do not name (comments among them) stay as they are.
+void WriteServerSettings(const TServerSettings& settings, TIniFile& ini, std::vector<std::string>& invalidNames,
+                         const std::vector<std::string>& listedNames = {});
 // "COM" and a number in the 4th and 5th characters.
 bool IsValidPortName(const std::string& name);
+
+// The lowest values the window takes.
+constexpr int32_t kMinLogSize = 1;
+constexpr int32_t kMinKeepOpenSeconds = 0;
+
+// What cannot be stored or served, each a message for the person, in the order of the window:
+// a command port that is no port number (1 to 65535), a log size or keep-open time below its
+// minimum, and in the port table a name that is neither COMx nor a listed device, a name used
+// twice, a speed or line settings that the driver cannot use, a raw IP port that is no port
+// number, is the command port (commandModePort, or commandPortInForce when that is not 0) or
+// another row's, and a device that is no absolute path. Empty when all is well.
+std::vector<std::string> CheckServerSettings(const TServerSettings& settings,
+                                             const std::vector<std::string>& listedNames,
+                                             uint16_t commandPortInForce = 0);
 
 }  // namespace wyx

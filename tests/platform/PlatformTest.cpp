@@ -136,6 +136,26 @@ TEST(IniFile, SectionsFoundWithoutCaseAfterErasingAndReloading)
     EXPECT_EQ(ini.ReadInteger("c", "k", 0), 6);
 }
 
+// A person's comment lines stay with the key or section header below them when the file is
+// written back, whatever the program changed; those of a deleted key or section go with it.
+TEST(IniFile, CommentLinesStayWithTheLineBelowThem)
+{
+    TIniFile ini;
+    ini.SetText("; settings of the bench\r\n[Settings]\r\n# the port the clients use\r\nPort=1\r\n"
+                "Timeout=3000\r\n\r\n; the old modem\r\n[COM2]\r\n; gone\r\nBPS=9600\r\n; end of file\r\n");
+    ini.WriteString("Settings", "Port", "2");
+    ini.WriteString("Settings", "Added", "x");
+    ini.DeleteKey("COM2", "BPS");
+    EXPECT_EQ(ini.Text(), "; settings of the bench\r\n[Settings]\r\n# the port the clients use\r\nPort=2\r\n"
+                          "Timeout=3000\r\nAdded=x\r\n\r\n; the old modem\r\n[COM2]\r\n; end of file\r\n");
+    ini.EraseSection("COM2");
+    EXPECT_EQ(ini.Text(), "; settings of the bench\r\n[Settings]\r\n# the port the clients use\r\nPort=2\r\n"
+                          "Timeout=3000\r\nAdded=x\r\n; end of file\r\n");
+    TIniFile again;
+    again.SetText(ini.Text());
+    EXPECT_EQ(again.Text(), ini.Text());
+}
+
 TEST(IniFile, DateTimeInItsOneWrittenForm)
 {
     TIniFile ini;

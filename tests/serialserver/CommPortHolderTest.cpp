@@ -239,10 +239,13 @@ TEST_F(CommPortHolderTest, RefusedSettingsFallBackToTheLastWorkingOnes)
 
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1", "19200")), 0);
     EXPECT_EQ(holder->GetPort()->GetSettingsText(), "19200,8N1");
+    EXPECT_EQ(holder->GetPort()->OpenFailure(), TDevOpenFailure::None);
     holder->GetPort()->Close();
-    // A pseudo-terminal keeps no parity: the device refuses, the port opens as it was before.
+    // A pseudo-terminal keeps no parity: the device refuses, the port opens as it was before, and
+    // says that it did not take the settings.
     ASSERT_EQ(OpenUnderLock(holder, PortText("COM1", "38400", "e")), 0);
     EXPECT_EQ(holder->GetPort()->GetDeviceText(), PortText("COM1", "19200"));
+    EXPECT_EQ(holder->GetPort()->OpenFailure(), TDevOpenFailure::SettingsRefused);
     holder.Reset();
 }
 

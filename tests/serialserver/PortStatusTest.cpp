@@ -99,10 +99,11 @@ TEST_F(PortStatusTest, InUseTestTellsFreeFromTakenPorts)
     EXPECT_TRUE(status.IsPortInUse("COM2"));
     EXPECT_TRUE(status.IsPortInUse("COM3"));   // cannot be opened
     EXPECT_TRUE(status.IsPortInUse("COM4"));   // no such port
+    // A port whose device is not there is not said to be in use by another program.
     EXPECT_EQ(status.GetPortStatusList(false),
               "COM1,Available,9600,8N1,55556,\"\"\r\n"
               "COM2,InUse,19200,8N1,0,\"Reserved to SCADA\"\r\n"
-              "COM3,InUse,9600,8N1,0,\"\"\r\n");
+              "COM3,NoDevice,9600,8N1,0,\"\"\r\n");
     // The quick form and in-use testing off never touch the devices.
     EXPECT_EQ(status.GetPortStatusText("COM2", true), "unknown,19200,8N1,0,\"Reserved to SCADA\"");
     source.inUseTesting = false;

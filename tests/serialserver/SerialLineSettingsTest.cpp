@@ -152,4 +152,42 @@ TEST(SerialLineSettings, AppliedToTerminal)
 }
 
 }  // namespace
+// Speeds and line settings as a client or the port table gives them: what the driver can use passes,
+// anything else is named.
+TEST(SerialLineSettings, PortSettingsTheDriverCanUse)
+{
+    const struct {
+        const char* bps;
+        const char* format;
+        const char* problem;  // "" when usable
+    } cases[] = {
+        {"9600", "8N1", ""},
+        {"115200", "7e2", ""},
+        {"1234567", "5o1", ""},
+        {"300", "6S2", ""},
+        {"abc", "8N1", "invalid speed abc"},
+        {"", "8N1", "invalid speed (none)"},
+        {"0", "8N1", "invalid speed 0"},
+        {"-9600", "8N1", "invalid speed -9600"},
+        {"9600;rts=disabled", "8N1", "invalid speed 9600;rts=disabled"},
+        {"99999999999", "8N1", "invalid speed 99999999999"},
+        {"9600", "9Z3", "invalid line settings 9Z3"},
+        {"9600", "4N1", "invalid line settings 4N1"},
+        {"9600", "8X1", "invalid line settings 8X1"},
+        {"9600", "8N3", "invalid line settings 8N3"},
+        {"9600", "8N", "invalid line settings 8N "},
+        {"9600", "8N1X", "invalid line settings 8N1X"},
+        {"9600", "8;1", "invalid line settings 8;1"},
+        {"9600", "", "invalid line settings (none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bps) + " " + c.format);
+        const std::string problem = CheckPortLineSettings(c.bps, c.format);
+        if (*c.problem == 0)
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+}
+
 }  // namespace wyx

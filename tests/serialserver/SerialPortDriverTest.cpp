@@ -263,6 +263,42 @@ TEST_F(SerialPortDriverTest, OpenIsExclusive)
     EXPECT_EQ(DevClose(second), kDevOk);
 }
 
+// An open that fails says why: a device that is not there, one another opener holds, a file that is
+// no terminal, settings the device does not keep. A good open clears the reason.
+TEST_F(SerialPortDriverTest, FailedOpenSaysWhy)
+{
+    Pty pty;
+    uint8_t first = 0;
+    ASSERT_EQ(DevOpen(&first, pty.Options(), nullptr, nullptr), kDevOk);
+    EXPECT_EQ(DevLastOpenFailure(), TDevOpenFailure::None);
+    const std::string flags = test::kServerFlags;
+    const std::string notTerminal = ::testing::TempDir() + "/not-a-terminal";
+    std::ofstream(notTerminal) << "x";
+    const struct {
+        std::string options;
+        TDevOpenFailure failure;
+    } cases[] = {
+        {flags + "device=serialport:/nonexistent/ttyX;", TDevOpenFailure::NoDevice},
+        {pty.Options(), TDevOpenFailure::Busy},
+        {flags + "device=serialport:" + notTerminal + ";", TDevOpenFailure::NotSerial},
+        {flags + "device=serialport:ttyS0;", TDevOpenFailure::Other},  // never a path of the working folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        uint8_t handle = 0;
+        EXPECT_EQ(DevOpen(&handle, c.options, nullptr, nullptr), kDevErrOpen);
+        EXPECT_EQ(DevLastOpenFailure(), c.failure);
+    }
+    ASSERT_EQ(DevClose(first), kDevOk);
+    uint8_t handle = 0;
+    EXPECT_EQ(DevOpen(&handle, pty.Options("stop=3;"), nullptr, nullptr), kDevErrOpen);
+    EXPECT_EQ(DevLastOpenFailure(), TDevOpenFailure::SettingsRefused);
+    ASSERT_EQ(DevOpen(&handle, pty.Options(), nullptr, nullptr), kDevOk);
+    EXPECT_EQ(DevLastOpenFailure(), TDevOpenFailure::None);
+    EXPECT_EQ(DevClose(handle), kDevOk);
+    std::remove(notTerminal.c_str());
+}
+
 TEST_F(SerialPortDriverTest, VanishedPortEndsWithAnError)
 {
     struct Case {

@@ -105,5 +105,46 @@ TEST(SerialPortMap, RefusesDevicesThatAreNoAbsolutePaths)
     EXPECT_TRUE(map.GetConfigured().empty());
 }
 
+// A configured port without a device of its own stands for the listed device of its name, else it
+// is a port without a device: known and listed, with no device to open.
+TEST(SerialPortMap, PortsWithoutADeviceAreKnownAndSaidToHaveNone)
+{
+    TempFolder sys;
+    MakeTtyNode(sys, "ttyUSB0");
+    TSerialPortMap map;
+    map.SetSystemRoots(sys.Path().string(), sys.Path().string());
+    std::ofstream(sys.File("present")) << "";
+    ASSERT_TRUE(map.AddPortWithoutDevice("COM4"));
+    ASSERT_TRUE(map.AddPortWithoutDevice("ttyUSB0"));
+    ASSERT_TRUE(map.SetDevice("COM3", "/nonexistent/ttyX"));
+    ASSERT_TRUE(map.SetDevice("COM5", sys.File("present")));
+    ASSERT_TRUE(map.AddPortWithoutDevice("com5"));  // keeps its device
+    EXPECT_FALSE(map.AddPortWithoutDevice(""));
+
+    const struct {
+        const char* name;
+        TPortDevice state;
+        std::string device;
+    } cases[] = {
+        {"COM4", TPortDevice::NoneSet, ""},
+        {"TTYUSB0", TPortDevice::Present, sys.File("ttyUSB0")},
+        {"COM3", TPortDevice::Missing, "/nonexistent/ttyX"},
+        {"COM5", TPortDevice::Present, sys.File("present")},
+        {"COM6", TPortDevice::NoSuchPort, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string device = "left over";
+        EXPECT_EQ(map.GetDeviceState(c.name, device), c.state);
+        EXPECT_EQ(device, c.device);
+        EXPECT_EQ(map.IsKnown(c.name), c.state != TPortDevice::NoSuchPort);
+    }
+    std::vector<std::string> entries;
+    for (const auto& e : map.GetEntries())
+        entries.push_back(e.name + "=" + e.device);
+    EXPECT_EQ(entries, (std::vector<std::string>{"COM3=/nonexistent/ttyX", "COM4=", "COM5=" + sys.File("present"),
+                                                 "ttyUSB0=" + sys.File("ttyUSB0")}));
+}
+
 }  // namespace
 }  // namespace wyx

@@ -84,5 +84,76 @@ TEST(ServerSettings, TheCommandPortIsAPortNumberOrTheDefault)
     }
 }
 
+// What the window refuses to store: each case one bad value in otherwise good settings, with the
+// words its message must hold; the good settings themselves pass.
+TEST(ServerSettings, CheckRefusesWhatCannotBeStoredOrServed)
+{
+    const auto good = [] {
+        TServerSettings s;
+        s.commandModePort = "4001";
+        s.ports.push_back({"COM1", "19200", "8e1", "4002", "bench", "/dev/ttyUSB0"});
+        s.ports.push_back({"TTYS0", "", "", "", "", ""});  // a listed device, no device of its own
+        s.ports.push_back({"COM12", "", "", "0", "", ""});  // 0: no raw port
+        return s;
+    };
+    const std::vector<std::string> listed = {"TTYS0", "TTYUSB0"};
+    EXPECT_TRUE(CheckServerSettings(good(), listed).empty());
+
+    struct Case {
+        const char* what;
+        void (*change)(TServerSettings&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"command port 0", [](TServerSettings& s) { s.commandModePort = "0"; }, "invalid port 0"},
+        {"command port 70000", [](TServerSettings& s) { s.commandModePort = "70000"; }, "invalid port 70000"},
+        {"command port 55a", [](TServerSettings& s) { s.commandModePort = "55a"; }, "invalid port 55a"},
+        {"log size 0", [](TServerSettings& s) { s.logSize = 0; }, "Minimum log size is 1 line"},
+        {"keep-open -1", [](TServerSettings& s) { s.keepOpenTime = -1; }, "-1 seconds is below the minimum"},
+        {"name of no port", [](TServerSettings& s) { s.ports[2].name = "LPT1"; },
+         "Invalid Port name LPT1, use COMx or COMxx or a serial device the system lists (TTYS0, TTYUSB0)"},
+        {"name twice", [](TServerSettings& s) { s.ports[2].name = " com1 "; }, "Port name COM1 is used twice"},
+        {"speed abc", [](TServerSettings& s) { s.ports[0].bps = "abc"; }, "COM1: invalid speed abc"},
+        {"speed 0", [](TServerSettings& s) { s.ports[0].bps = "0"; }, "COM1: invalid speed 0"},
+        {"settings 9Z3", [](TServerSettings& s) { s.ports[0].settings = "9Z3"; }, "COM1: invalid line settings 9Z3"},
+        {"settings 8N1X", [](TServerSettings& s) { s.ports[0].settings = "8N1X"; }, "COM1: invalid line settings 8N1X"},
+        {"raw port abc", [](TServerSettings& s) { s.ports[0].ipPort = "abc"; }, "COM1: invalid raw IP port abc"},
+        {"raw port 70000", [](TServerSettings& s) { s.ports[0].ipPort = "70000"; }, "COM1: invalid raw IP port 70000"},
+        {"raw port is the command port", [](TServerSettings& s) { s.ports[2].ipPort = "4001"; },
+         "COM12: raw IP port 4001 is the command port"},
+        {"raw port of another row", [](TServerSettings& s) { s.ports[2].ipPort = "4002"; },
+         "COM12: raw IP port 4002 is the raw IP port of COM1 already"},
+        {"device no path", [](TServerSettings& s) { s.ports[0].device = "ttyUSB0"; },
+         "COM1: device ttyUSB0 is no absolute device path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TServerSettings s = good();
+        c.change(s);
+        const std::vector<std::string> problems = CheckServerSettings(s, listed);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.message), std::string::npos) << problems[0];
+    }
+    // The command port in force for this run clashes as well as the stored one.
+    TServerSettings s = good();
+    s.ports[2].ipPort = "5000";
+    EXPECT_EQ(CheckServerSettings(s, listed, 5000).size(), 1u);
+}
+
+TEST(ServerSettings, ListedDeviceNamesAreStoredAndANameIsStoredOnce)
+{
+    TServerSettings s;
+    s.ports.push_back({"ttyUSB0", "19200", "", "", "first", ""});
+    s.ports.push_back({"TTYUSB0", "4800", "", "", "second", ""});
+    s.ports.push_back({"TTYACM9", "", "", "", "", ""});
+    TIniFile ini;
+    std::vector<std::string> invalid;
+    WriteServerSettings(s, ini, invalid, {"TTYUSB0"});
+    EXPECT_EQ(invalid, (std::vector<std::string>{"TTYACM9"}));
+    EXPECT_EQ(ini.ReadString("Settings", "Ports", ""), "TTYUSB0");
+    EXPECT_EQ(ini.ReadString("TTYUSB0", "BPS", ""), "19200");
+    EXPECT_EQ(ini.ReadString("TTYUSB0", "Description", ""), "first");
+}
+
 }  // namespace
 }  // namespace wyx

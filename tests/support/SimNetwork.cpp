@@ -573,6 +573,73 @@ void TSimNetwork::Vanish()
     CloseFd(master_);
 }
 
+namespace {
+
+uint32_t SpeedOf(speed_t code)
+{
+    static const std::pair<speed_t, uint32_t> speeds[] = {
+        {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+        {B200, 200},       {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+        {B2400, 2400},     {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600},   {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    for (const auto& [c, bps] : speeds)
+        if (c == code)
+            return bps;
+    return 0;
+}
+
+}  // namespace
+
+bool SimDeviceRefusesParity()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return false;
+    bool refuses = false;
+    char name[128] = {};
+    if (::grantpt(master) == 0 && ::unlockpt(master) == 0 && ::ptsname_r(master, name, sizeof name) == 0) {
+        const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios t{};
+        if (slave >= 0 && ::tcgetattr(slave, &t) == 0) {
+            t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB;
+            ::tcsetattr(slave, TCSANOW, &t);
+            termios kept{};
+            refuses = ::tcgetattr(slave, &kept) == 0 && !(kept.c_cflag & PARENB) && (kept.c_cflag & CSIZE) == CS8;
+        }
+        if (slave >= 0)
+            ::close(slave);
+    }
+    ::close(master);
+    return refuses;
+}
+
+std::string TSimNetwork::LineSettings() const
+{
+    termios t{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0)
+        return {};
+    const tcflag_t size = t.c_cflag & CSIZE;
+    const char data = size == CS5 ? '5' : size == CS6 ? '6' : size == CS7 ? '7' : '8';
+    char parity = 'N';
+    if (t.c_cflag & PARENB)
+        parity = (t.c_cflag & CMSPAR) ? ((t.c_cflag & PARODD) ? 'M' : 'S') : ((t.c_cflag & PARODD) ? 'O' : 'E');
+    const char stop = (t.c_cflag & CSTOPB) ? '2' : '1';
+    return std::to_string(SpeedOf(cfgetospeed(&t))) + "," + data + parity + stop;
+}
+
+void TSimNetwork::SetLineSpeed(std::optional<uint32_t> bps)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    lineSpeed_ = bps;
+}
+
+size_t TSimNetwork::NoiseBytes() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return noiseBytes_;
+}
+
 bool TSimNetwork::IsRunning() const
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -621,6 +688,16 @@ void TSimNetwork::Serve()
 
 void TSimNetwork::TakeBytes(const char* data, size_t size)
 {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (lineSpeed_) {
+            termios t{};
+            if (::tcgetattr(slave_, &t) != 0 || SpeedOf(cfgetospeed(&t)) != *lineSpeed_) {
+                noiseBytes_ += size;
+                return;
+            }
+        }
+    }
     reassembler_->AddData(data, size);
     bool timedOut = false;
     while (reassembler_->GetPacketCount() > 0) {

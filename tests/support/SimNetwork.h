@@ -242,6 +242,18 @@ public:
     void ClearRequests();
     // Waits until at least count requests were received; false at the time-out.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout) const;
+    // The line as the device is set now: speed, data bits, parity letter and stop bits, such as
+    // "19200,8N1" (a speed that has no standard number reads 0); empty once the network vanished.
+    // A pseudo-terminal keeps the speed and the stop bits it is given but always runs eight data
+    // bits without parity: it refuses every other setting, as a device that takes only 8N1 does.
+    std::string LineSettings() const;
+    // The attached modem listens at this speed only (none: at any): bytes that arrive while the
+    // line runs at another speed are noise to it, neither answered nor recorded, as a modem
+    // hears a port opened at the wrong speed.
+    void SetLineSpeed(std::optional<uint32_t> bps);
+    // Bytes taken as noise because the line ran at another speed.
+    size_t NoiseBytes() const;
+
     // The network goes away as an unplugged adapter would: the pseudo-terminal is closed and
     // the other side's reads and writes fail. Nothing more is served.
     void Vanish();
@@ -306,6 +318,8 @@ private:
     int64_t virtualNowMs_ = 0;
     bool noRouteError_ = false;
     bool silent_ = false;
+    std::optional<uint32_t> lineSpeed_;
+    size_t noiseBytes_ = 0;
     std::optional<TSimModemConfig> allConfig_;
     std::vector<TSimFault> faults_;  // one per coming answer packet
     std::vector<TSimFaultRule> rules_;
@@ -318,6 +332,10 @@ private:
     std::string outgoing_;  // due bytes not yet written (network thread only)
     std::unique_ptr<TWYXProtocol> reassembler_;  // network thread only
 };
+
+// True when this system's pseudo-terminals refuse parity and fewer than eight data bits (Linux
+// does), so that a simulated network's device takes only 8N1 and 8N2, whatever speed.
+bool SimDeviceRefusesParity();
 
 // Value bytes of the common value types, high byte first.
 std::string SimUInt8(uint8_t v);

@@ -48,6 +48,8 @@ const char* const kSimUsage =
     "  --lose-broadcasts ADDR   this modem never gets a SETVAL to the broadcast address 65535\n"
     "                           (every other modem on the air takes it, InitRadio and the save\n"
     "                           included; a GETVAL to 65535 is answered by the first remote modem)\n"
+    "  --line-speed BPS         the attached modem listens at this speed only: what arrives while\n"
+    "                           the line runs at another speed is noise to it\n"
     "  --verbose                every request on standard error\n"
     "  --help                   this text\n";
 
@@ -369,6 +371,10 @@ bool ApplySimOptions(const std::vector<std::string>& args, TSimNetwork& network,
             if (!value(v) || !ParseAddress(v, address))
                 return error.empty() ? bad(v) : false;
             losingBroadcasts.push_back(address);
+        } else if (option == "--line-speed") {
+            if (!value(v) || !ParseNumber(v, 1, 4000000, n))
+                return error.empty() ? bad(v) : false;
+            network.SetLineSpeed(static_cast<uint32_t>(n));
         } else if (option == "--drop") {
             if (!value(v) || !ParseNumber(v, 1, 100000, n))
                 return error.empty() ? bad(v) : false;

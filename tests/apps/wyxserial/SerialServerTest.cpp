@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "LoopbackPort.h"
 #include "ServerProcess.h"
 #include "SimClient.h"
 #include "SimNetwork.h"
 #include "foundation/WYXIds.h"
 #include "foundation/WellKnownIds.h"
+#include "platform/TcpServer.h"
 #include "serialserver/CommPortHolder.h"
 #include "serialserver/SerialServer.h"
 
@@ -152,7 +154,7 @@ TEST(SerialServer, FailedOpensLeaveNoPortHolderBehind)
     client.ReadUntil("> ");
     for (int i = 0; i < 2000; ++i) {
         const std::string name = "NOSUCH" + std::to_string(i);
-        ASSERT_EQ(client.Command("open " + name), "error6: Cannot open port (" + name + ",9600,8N1,0)\r\n");
+        ASSERT_EQ(client.Command("open " + name), "error6: Cannot open port (" + name + ",9600,8N1,0): no such port\r\n");
     }
     EXPECT_EQ(HolderCount(), 0u);
     server.Stop();
@@ -300,4 +302,93 @@ TEST(SerialServer, LostDeviceIsLoggedOnceAndOpenedAgainForEverySession)
     const std::vector<std::string> lines = server.TakeLogLines();
     EXPECT_EQ(CountLinesWith(lines, "COM1: the serial device is gone"), 1u);
     EXPECT_EQ(CountLinesWith(lines, "COM1: the serial device is back"), 1u);
+}
+
+// Ports whose device is missing or not set are logged as having none when the server starts and
+// when the port list is made with detailed logs on.
+TEST(SerialServer, PortsWithoutADeviceAreLoggedAsSuch)
+{
+    TSerialServer server;
+    TServerSettings settings;
+    settings.commandModePort = "0";
+    settings.extraLogs = true;
+    settings.ports.push_back({"COM3", "", "", "", "", "/nonexistent/ttyX"});
+    settings.ports.push_back({"COM4", "", "", "", "", ""});
+    server.SetSettings(settings);
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    std::vector<std::string> lines = server.TakeLogLines();
+    EXPECT_EQ(CountLinesWith(lines, "Serial port COM3 has no device: /nonexistent/ttyX does not exist"), 1u);
+    EXPECT_EQ(CountLinesWith(lines, "Serial port COM4 has no device: none is set in its settings"), 1u);
+    EXPECT_EQ(CountLinesWith(lines, "/nonexistent/ttyX=COM3"), 0u);
+
+    const std::string list = server.PortStatus().GetPortList();
+    EXPECT_EQ(list.rfind("COM3,COM4", 0), 0u) << list;
+    lines = server.TakeLogLines();
+    EXPECT_EQ(CountLinesWith(lines, "Found serial port (settings) COM3 without a device: /nonexistent/ttyX does not exist"),
+              1u);
+    EXPECT_EQ(CountLinesWith(lines, "Found serial port (settings) COM4 without a device (none is set)"), 1u);
+    server.Stop();
+}
+
+// A raw IP port that is the command port or an earlier row's gets no listener and says why in the
+// log; the command port stays the command line's, and the other port's connections go to its row.
+TEST(SerialServer, RawPortsThatClashAreLoggedAndSkipped)
+{
+    const uint16_t command = sim::PortOutsideTheEphemeralRange();
+    uint16_t raw = sim::PortOutsideTheEphemeralRange();
+    while (raw == command)
+        raw = sim::PortOutsideTheEphemeralRange();
+    TSerialServer server;
+    TServerSettings settings;
+    settings.commandModePort = std::to_string(command);
+    settings.ports.push_back({"COM1", "", "", std::to_string(raw), "", "/nonexistent/ttyA"});
+    settings.ports.push_back({"COM2", "", "", std::to_string(raw), "", "/nonexistent/ttyB"});
+    settings.ports.push_back({"COM3", "", "", std::to_string(command), "", "/nonexistent/ttyC"});
+    server.SetSettings(settings);
+    std::string error;
+    std::vector<std::string> rawErrors;
+    ASSERT_TRUE(server.Start(error, &rawErrors)) << error;
+    EXPECT_TRUE(rawErrors.empty());
+    const std::vector<std::string> lines = server.TakeLogLines();
+    const std::string rawText = std::to_string(raw);
+    EXPECT_EQ(CountLinesWith(lines, "Accepting Raw WYX connections for COM1 on IP port " + rawText), 1u);
+    EXPECT_EQ(CountLinesWith(lines, "for COM2 on IP port"), 0u);
+    EXPECT_EQ(CountLinesWith(lines, "Could not start listening to IP port " + rawText +
+                                        " for COM2: it is the raw IP port of COM1"),
+              1u);
+    EXPECT_EQ(CountLinesWith(lines, "Could not start listening to IP port " + std::to_string(command) +
+                                        " for COM3: it is the command port"),
+              1u);
+    EXPECT_EQ(server.FindSerialPortForIPPort(raw), "COM1");
+    EXPECT_EQ(server.FindSerialPortForIPPort(command), "");
+    TClient client(command);
+    EXPECT_EQ(client.ReadUntil("> ").rfind("Server ready.", 0), 0u);
+    server.Stop();
+}
+
+// A listening port that another program holds is named in the reason, with who holds it.
+TEST(SerialServer, PortThatAnotherProgramHoldsIsNamedInTheReason)
+{
+    TTcpServer other;
+    std::string otherError;
+    const uint16_t taken = other.Listen("127.0.0.1", 0, otherError);
+    const uint16_t takenToo = other.Listen("127.0.0.1", 0, otherError);
+    ASSERT_NE(taken, 0) << otherError;
+    ASSERT_NE(takenToo, 0) << otherError;
+    TSerialServer server;
+    TServerSettings settings;
+    settings.commandModePort = std::to_string(taken);
+    settings.ports.push_back({"COM1", "", "", std::to_string(takenToo), "", "/nonexistent/ttyA"});
+    server.SetSettings(settings);
+    std::string error;
+    std::vector<std::string> rawErrors;
+    EXPECT_FALSE(server.Start(error, &rawErrors));
+    EXPECT_EQ(error, "Could not bind socket to IP port " + std::to_string(taken) +
+                         " (command port): another program (or another wyxserial) holds it");
+    ASSERT_EQ(rawErrors.size(), 1u);
+    EXPECT_EQ(rawErrors[0], "Could not bind socket to IP port " + std::to_string(takenToo) +
+                                " (raw IP port of COM1): another program (or another wyxserial) holds it");
+    server.Stop();
+    other.Stop();
 }

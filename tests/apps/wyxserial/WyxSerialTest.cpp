@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -101,7 +102,7 @@ TEST_F(WyxSerial, CommandDialogueOpensAndTalksToTheModem)
     EXPECT_EQ(client->Command("wyx get 1.650"), "error4: Port not open\r\n");
     EXPECT_EQ(client->Command("open"), "error7: Missing port in open command (open)\r\n");
     // A name with a comma is refused without the five tries ("opening... try" lines).
-    EXPECT_EQ(client->Command("open COM1,19200"), "error6: Cannot open port (COM1,19200,9600,8N1,0)\r\n");
+    EXPECT_EQ(client->Command("open COM1,19200"), "error6: Cannot open port (COM1,19200,9600,8N1,0): no such port\r\n");
     EXPECT_EQ(client->Command("open com1"), "opened COM1,9600,8N1\r\n");
     EXPECT_EQ(client->Command("open COM1"), "error3: A port is already open in this session.\r\n");
     EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
@@ -141,10 +142,11 @@ TEST_F(WyxSerial, SilentModemTimesOutAndAnOverlongLineEndsTheSession)
     timeoutMs_ = 4000;
     Start();
     auto client = Connect();
-    // A pseudo-terminal keeps the speed but always has 8 bits without parity: the reply tells the
-    // settings in force, not the ones asked for.
-    EXPECT_EQ(client->Command("open COM1 19200 8e1"), "opened COM1,9600,8N1\r\n");
-    EXPECT_EQ(client->Command("close"), "closed COM1,9600,8N1\r\n");
+    // A pseudo-terminal keeps the speed but always has 8 bits without parity: settings it refuses
+    // are refused, and no port is open.
+    EXPECT_EQ(client->Command("open COM1 19200 8e1"),
+              "error6: Cannot open port (COM1,19200,8e1,0): settings refused by the device\r\n");
+    EXPECT_EQ(client->Command("close"), "error4: Port not open\r\n");
     EXPECT_EQ(client->Command("open COM1 19200"), "opened COM1,19200,8N1\r\n");
     sim_.SetSilent(true);
     EXPECT_EQ(client->Command("wyx get 1.650"), "error Timeout\r\n");
@@ -347,14 +349,91 @@ TEST_F(WyxSerial, OpenRefusesSettingsThatWouldAddDeviceOptions)
     auto user = Connect();
     ASSERT_EQ(user->Command("open COM1"), "opened COM1,9600,8N1\r\n");
     auto other = Connect();
-    std::string expected;
-    for (int n = 1; n <= 5; ++n)
-        expected += "opening... try " + std::to_string(n) + " of 5\r\n";
+    // Refused at once: no try can make such a speed one that the driver takes.
     EXPECT_EQ(other->Command("open COM1 9600;rts=disabled"),
-              expected + "error6: Cannot open port (COM1,9600;rts=disabled,8N1,0)\r\n");
+              "error6: Cannot open port (COM1,9600;rts=disabled,8N1,0): invalid speed 9600;rts=disabled\r\n");
     // The port was not closed under the session that uses it.
     EXPECT_EQ(user->Command("wyx get 1.650"), "value FW 4.2\r\n");
     EXPECT_EQ(sim_.RequestCount(), 1u);
+}
+
+// The simulated device takes only eight data bits without parity. Settings it refuses are
+// refused with the reason, at once (no "opening... try" line), and the port stays as it was: at the
+// speed and settings of the session that has it open, whose modem still hears it, or closed.
+// Settings it takes reopen the port with them for every session.
+TEST_F(WyxSerial, OpenWithSettingsTheDeviceRefusesIsRefusedAndThePortStaysAsItWas)
+{
+    if (!sim::SimDeviceRefusesParity())
+        GTEST_SKIP() << "this system's pseudo-terminals keep parity";
+    sim_.SetLineSpeed(19200);  // the modem hears the line at 19200 only
+    Start();
+    auto holder = Connect();
+    ASSERT_EQ(holder->Command("open COM1 19200"), "opened COM1,19200,8N1\r\n");
+    ASSERT_EQ(holder->Command("wyx get 1.650"), "value FW 4.2\r\n");
+
+    for (const char* settings : {"7E2", "8E1", "7N1"}) {
+        SCOPED_TRACE(settings);
+        auto other = Connect();
+        EXPECT_EQ(other->Command(std::string("open COM1 38400 ") + settings),
+                  std::string("error6: Cannot open port (COM1,38400,") + settings +
+                      ",0): settings refused by the device; the port stays at 19200,8N1\r\n");
+        EXPECT_EQ(other->Command("close"), "error4: Port not open\r\n");
+        EXPECT_EQ(sim_.LineSettings(), "19200,8N1");
+        EXPECT_EQ(holder->Command("wyx get 1.650"), "value FW 4.2\r\n");
+    }
+    EXPECT_EQ(sim_.NoiseBytes(), 0u) << "nothing reached the modem at another speed";
+
+    // Settings the device takes reopen the port with them for the session that had it too.
+    auto faster = Connect();
+    EXPECT_EQ(faster->Command("open COM1 38400 8N2"), "opened COM1,38400,8N2\r\n");
+    EXPECT_EQ(sim_.LineSettings(), "38400,8N2");
+    sim_.SetLineSpeed(38400);
+    EXPECT_EQ(holder->Command("wyx get 1.650"), "value FW 4.2\r\n");
+    EXPECT_EQ(holder->Command("portstatus -q").rfind("COM1,Open_x2,38400,8N2,", 0), 0u);
+
+    // A port that nobody had open stays closed after a refused open.
+    EXPECT_EQ(faster->Command("close"), "closed COM1,38400,8N2\r\n");
+    EXPECT_EQ(holder->Command("close"), "closed COM1,19200,8N1\r\n");
+    auto alone = Connect();
+    EXPECT_EQ(alone->Command("open COM1 38400 7E2"),
+              "error6: Cannot open port (COM1,38400,7E2,0): settings refused by the device\r\n");
+    const std::string status = alone->Command("portstatus -q");
+    EXPECT_EQ(status.rfind("COM1,unknown,9600,8N1,", 0), 0u) << status;
+}
+
+// A port whose device is not there, or that names none, is listed as having no device, and its
+// open says so at once; a device that another program holds is tried five times and said to be busy.
+TEST_F(WyxSerial, PortWithoutADeviceIsListedAsSuchAndItsOpenSaysWhyAtOnce)
+{
+    sim_.SetValue(1, kIdFirmware, "FW 4.2");
+    server_ = std::make_unique<TServerProcess>(
+        dir_.Path(), "[Settings]\r\nPorts=COM1,COM3,COM4\r\nKeepOpen=0\r\nInUseTesting=1\r\n[COM1]\r\nDevice=" +
+                         sim_.SlavePath() + "\r\n[COM3]\r\nDevice=/nonexistent/ttyX\r\n[COM4]\r\nDevice=\r\n");
+    ASSERT_NE(server_->Port(), 0);
+    auto client = Connect();
+    const std::string list = client->Command("portlist");
+    EXPECT_EQ(list.rfind("portlist COM1,COM3,COM4", 0), 0u) << list;
+    for (const bool quick : {true, false}) {
+        const std::string status = client->Command(quick ? "portstatus -q" : "portstatus");
+        EXPECT_NE(status.find("\r\nCOM3,NoDevice,9600,8N1,0,\"\"\r\n"), std::string::npos) << status;
+        EXPECT_NE(status.find("\r\nCOM4,NoDevice,9600,8N1,0,\"\"\r\n"), std::string::npos) << status;
+    }
+    EXPECT_EQ(client->Command("open COM3"),
+              "error6: Cannot open port (COM3,9600,8N1,0): no such device /nonexistent/ttyX\r\n");
+    EXPECT_EQ(client->Command("open COM4"), "error6: Cannot open port (COM4,9600,8N1,0): no device is set for the port\r\n");
+    EXPECT_EQ(client->Command("open COM9"), "error6: Cannot open port (COM9,9600,8N1,0): no such port\r\n");
+
+    const int held = ::open(sim_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::string tries;
+    for (int n = 1; n <= 5; ++n)
+        tries += "opening... try " + std::to_string(n) + " of 5\r\n";
+    EXPECT_EQ(client->Command("open COM1"), tries + "error6: Cannot open port (COM1,9600,8N1,0): device busy: " +
+                                                sim_.SlavePath() + " is open in another program\r\n");
+    ::close(held);
+    EXPECT_EQ(client->Command("open COM1"), "opened COM1,9600,8N1\r\n");
+    EXPECT_EQ(client->Command("wyx get 1.650"), "value FW 4.2\r\n");
 }
 
 TEST_F(WyxSerial, SetRefusesAValueThatDoesNotConvertAndSendsNothing)

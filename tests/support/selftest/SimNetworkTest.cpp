@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 #include "SimClient.h"
@@ -20,6 +22,18 @@ const bool kKeepRunningWithoutIdFile = [] {
     TWYXIdentifiers::SetFailureHandler([](int) {});
     return true;
 }();
+
+// Waits (a generous bound for a fault) until the network has taken bytes as noise.
+bool WaitUntilNoise(const TSimNetwork& net)
+{
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (net.NoiseBytes() == 0) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
 
 class SimNetworkTest : public ::testing::Test {
 protected:
@@ -75,6 +89,30 @@ TEST_F(SimNetworkTest, AnswersRequestsByAddressAndId)
     }
     EXPECT_EQ(net.GetValue(5, kIdModemName), "Renamed");
     EXPECT_FALSE(net.GetValue(5, 0x1FFF));
+}
+
+// The line as the device is set is reported; a modem that listens at one speed takes what comes
+// at another as noise and answers it not.
+TEST_F(SimNetworkTest, ReportsTheLineAndHearsOnlyAtTheModemsSpeed)
+{
+    termios t{};
+    ASSERT_EQ(::tcgetattr(line.Fd(), &t), 0);
+    cfsetispeed(&t, B19200);
+    cfsetospeed(&t, B19200);
+    t.c_cflag |= CSTOPB;
+    ASSERT_EQ(::tcsetattr(line.Fd(), TCSANOW, &t), 0);
+    EXPECT_EQ(net.LineSettings(), "19200,8N2");
+
+    net.SetLineSpeed(9600);
+    line.Write(BuildRequest({kWyxCmdGetVal, kIdModemName, 10, 5, 1}));
+    ASSERT_TRUE(WaitUntilNoise(net));
+    EXPECT_EQ(net.RequestCount(), 0u);
+
+    net.SetLineSpeed(19200);
+    const auto answer = Exchange({kWyxCmdGetVal, kIdModemName, 12, 5, 1});
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetReqID(), 13) << "the request at the wrong speed got no answer";
+    EXPECT_EQ(answer->GetParameter()->GetValueBytes(), "New modem 5");
 }
 
 TEST_F(SimNetworkTest, RecordsEveryRequest)

@@ -98,7 +98,7 @@ TEST(WyxsimProgram, RefusesBadCommandLines)
         {"--radio-link", "1:2=-129"}, {"--radio-link", "1=-70"}, {"--anycast", "x"},
         {"--profile", "m5:1"}, {"--profile", "m4q"}, {"--fault", "sometimes"}, {"--fault", "noreply,addr=x"},
         {"--fault", "error=4,cmd=put"}, {"--radio-ids", "1.395,x"}, {"--radio-ids", ""},
-        {"--lose-broadcasts", "70000"},
+        {"--lose-broadcasts", "70000"}, {"--line-speed", "0"}, {"--line-speed", "fast"},
     };
     for (const auto& args : bad) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
