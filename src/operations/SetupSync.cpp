@@ -65,6 +65,31 @@ std::string ErrorLine(TMProperty& property, const std::exception& e)
     return property.Parameter.ToString() + " Error: " + e.what();
 }
 
+// What the person is told when the session with the server broke (a raw exchange reports that
+// as a time-out, which would blame the modem); without the full stop.
+std::string ConnectionLost(const TWYXCommModule& comm)
+{
+    return "The connection to wyxserial (" + comm.Address + ":" + std::to_string(comm.IPPort) + ") was lost";
+}
+
+// Whether the request of a value whose exchange failed may have left for the modem: it did
+// unless the module had no connection before the send (it then writes nothing) or the write
+// itself failed.
+bool MayHaveGoneOut(bool connectedBefore, const std::exception& e)
+{
+    return connectedBefore && !dynamic_cast<const ESocketClosed*>(&e) &&
+           !dynamic_cast<const NoSerialServerException*>(&e);
+}
+
+void AppendList(std::vector<std::string>& lines, const char* heading, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    lines.push_back(heading);
+    for (const std::string& name : names)
+        lines.push_back("  " + name);
+}
+
 void ShowLines(TMProgress& progress, const std::vector<std::string>& lines, const std::string& heading)
 {
     std::string text = heading + kCrLf;
@@ -288,23 +313,39 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
             property->SetSyncNeeded(false);
             continue;
         }
+        TWYXCommModule& comm = *network->GetComm();
+        const bool connected = comm.IsConnected();
         std::string problem;
         try {
             problem = SendChangedValue(modem, address, property);
             timeOutsInARow = 0;
         } catch (const std::exception& e) {
-            report.NotSent.push_back(property->GetDisplayText());
-            const bool timeOut = IsTimeOut(e) && !IsConnectionLost(*network->GetComm(), e);
-            if (timeOut && ++timeOutsInARow < kSilentModemTimeOuts) {
-                // The modem missed this one: the value stays pending and the others still go
-                // out, to be saved with what was sent.
-                report.Problems.push_back(ErrorLine(*property, e));
+            const std::string name = property->GetDisplayText();
+            if (IsConnectionLost(comm, e)) {
+                // Nothing more can go out and nothing is saved.
+                (MayHaveGoneOut(connected, e) ? report.Unconfirmed : report.NotSent).push_back(name);
+                failure = ConnectionLost(comm) + ".";
+                report.Problems.push_back(ConnectionLost(comm) + " while sending " + name + ".");
+                linkFailed = true;
                 continue;
             }
-            // The connection is gone or the modem has fallen silent: nothing more goes out and
-            // nothing is saved.
+            report.Problems.push_back(ErrorLine(*property, e));
+            if (!IsTimeOut(e)) {
+                report.NotSent.push_back(name);
+                linkFailed = true;
+                failure = e.what();
+                continue;
+            }
+            // The request went out; the modem did not answer it. The value stays pending.
+            report.Unconfirmed.push_back(name);
+            if (++timeOutsInARow < kSilentModemTimeOuts) {
+                // The modem missed this one: the others still go out, to be saved with what
+                // was sent.
+                continue;
+            }
+            // The modem has fallen silent: nothing more goes out and nothing is saved.
             linkFailed = true;
-            silent = timeOut;
+            silent = true;
             failure = e.what();
             continue;
         }
@@ -327,12 +368,9 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
         if (silent)
             lines.push_back("The modem did not answer " + std::to_string(kSilentModemTimeOuts) +
                             " values in a row.");
-        lines.push_back("Values sent:");
-        for (const std::string& name : report.Sent)
-            lines.push_back("  " + name);
-        lines.push_back("Values not sent:");
-        for (const std::string& name : report.NotSent)
-            lines.push_back("  " + name);
+        AppendList(lines, "Values sent:", report.Sent);
+        AppendList(lines, "Values sent but not confirmed (the modem may have taken them):", report.Unconfirmed);
+        AppendList(lines, "Values not sent:", report.NotSent);
         lines.push_back("Nothing was saved into the modem's Non-Volatile Memory (NVM).");
         ShowLines(progress, lines, "There were some problems with the operation: ");
         ShowErrorBox(std::string(kSyncFailed) + kCrLf + failure);
