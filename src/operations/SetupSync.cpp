@@ -2,7 +2,10 @@
 // winning, send what is pending with the modem's echo checked, check the keys, re-read the filter
 // headers whose extensions were written, and save into the modem's non-volatile memory.
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "devices/MDeviceModel.h"
@@ -88,6 +91,35 @@ void AppendList(std::vector<std::string>& lines, const char* heading, const std:
     lines.push_back(heading);
     for (const std::string& name : names)
         lines.push_back("  " + name);
+}
+
+// The header, lines, name and extension of a filter slot.
+std::array<WyxId, 4> SlotIds(int slot)
+{
+    const auto at = [slot](WyxId base) { return static_cast<WyxId>(base + slot); };
+    return {at(kIdFilterHeaderBase), at(kIdFilterLinesBase), at(kIdFilterNameBase), at(kIdFilterExtensionBase)};
+}
+
+// Why the slot's name value cannot go to the modem, naming the value; empty when it can. A slot
+// whose name cannot go keeps its record back too: the modem's slot must hold one filter's name
+// and record.
+std::string HeldSlotReason(TMModem& modem, int slot)
+{
+    const WyxId id = static_cast<WyxId>(kIdFilterNameBase + slot);
+    if (!modem.Properties.Contains(id))
+        return {};
+    const std::string value = modem.GetProperty(id)->GetValue();
+    TWYXParameter probe;
+    probe.SetID(id);
+    if (probe.SetValue(value))
+        return {};
+    // A value that did not convert is held as the empty text: the filter it came from names it.
+    const TWYXFilterSet* set = modem.GetFilterSet();
+    const TWYXFilter* filter = set && slot < set->GetCount() ? set->GetFilter(slot) : nullptr;
+    if (filter && !filter->ModemRefusal().empty())
+        return "\"" + std::to_string(filter->GetId()) + ":" + filter->GetName() + "\" is refused. " +
+               filter->ModemRefusal();
+    return probe.RefusalText(value) + ".";
 }
 
 void ShowLines(TMProgress& progress, const std::vector<std::string>& lines, const std::string& heading)
@@ -292,6 +324,25 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
     bool silent = false;
     int timeOutsInARow = 0;
     std::string failure;
+    std::set<WyxId> held;
+    for (int slot = 0; slot < kFilterSlotCount; ++slot) {
+        const std::string reason = HeldSlotReason(*modem, slot);
+        if (reason.empty())
+            continue;
+        const std::array<WyxId, 4> ids = SlotIds(slot);
+        if (std::none_of(ids.begin(), ids.end(), [modem](WyxId id) {
+                return modem->Properties.Contains(id) && modem->GetProperty(id)->IsSyncNeeded();
+            }))
+            continue;
+        report.Problems.push_back("Filter slot " + std::to_string(slot + 1) + " was not written: " + reason +
+                                  " Its settings are loaded back from the modem.");
+        for (WyxId id : ids) {
+            if (modem->Properties.Contains(id)) {
+                held.insert(id);
+                reread.emplace_back(id, std::string());
+            }
+        }
+    }
     progress.SetMax(modem->Properties.GetCount() - 1);
     auto operations = std::make_unique<TWYXOperations>(network->GetComm(), modem->GetConnection());
     network->GetComm()->SetCommandMode(ccmRaw);
@@ -300,6 +351,8 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
         if (!property->IsSyncNeeded() || !topology->IsSettingApplicable(property, modem))
             continue;
         const WyxId id = property->GetWyxId();
+        if (held.count(id) > 0)
+            continue;
         if (linkFailed) {
             report.NotSent.push_back(property->GetDisplayText());
             continue;
