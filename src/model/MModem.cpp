@@ -280,7 +280,7 @@ void TMModem::SetFilterSet(const TWYXFilterSet* set)
         std::string text = "These filters of the protocol \"" + FilterSet->Name +
                            "\" cannot be written into the modem; their slots are left empty:";
         for (const std::string& line : unwritable)
-            text += "\r\n" + line;
+            text += "\r\n  " + line;
         ShowInfoBox(text);
     }
     WriteFilterSlots();

@@ -212,8 +212,8 @@ TEST_F(ModemTest, AFilterNoSlotTakesLeavesItsSlotEmptyAndIsNamed)
     ASSERT_EQ(dialogs.Count(), 1u);
     EXPECT_EQ(dialogs.Last().text,
               "These filters of the protocol \"Plant protocol\" cannot be written into the modem; their slots are "
-              "left empty:\r\nFilter 2 \"" + std::string(32, 'N') + "\": The filter name \"" + std::string(32, 'N') +
-                  "\" has 32 characters: a modem takes at most 31.\r\nFilter 3 \"Gamma\": The filter ID 70000 is "
+              "left empty:\r\n  Filter 2 \"" + std::string(32, 'N') + "\": The filter name \"" + std::string(32, 'N') +
+                  "\" has 32 characters: a modem takes at most 31.\r\n  Filter 3 \"Gamma\": The filter ID 70000 is "
                   "outside 0 to 65535, the IDs a modem takes.");
     EXPECT_EQ(modem->GetFilterSet()->GetCount(), 4);
     EXPECT_EQ(modem->GetProperty(kIdFilterNameBase)->GetValue(), "3:Telemetry");
