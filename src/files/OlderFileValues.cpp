@@ -1,5 +1,6 @@
-// The values an older XML file cannot hold: found in the tree about to be written, named for the
-// person by object and field, and emptied only when the person agrees.
+// What an older XML file cannot hold: values found in the tree about to be written, and objects
+// the older layout has no place for or its reader leaves out. Each is named for the person by
+// object and field; values are emptied and objects left out only when the person agrees.
 
 #include <set>
 #include <string>
@@ -10,6 +11,8 @@
 #include "foundation/QVXMLNode.h"
 #include "foundation/WYXIds.h"
 #include "foundation/XMLFile.h"
+#include "model/MAction.h"
+#include "model/MNetwork.h"
 #include "protocol/WYXIdentifiers.h"
 
 namespace wyx::OlderSystemFiles {
@@ -73,46 +76,83 @@ std::string Label(const TQVXMLNode& node, uint32_t index)
     return name;
 }
 
-void Collect(TQVXMLNode& node, uint32_t index, const std::string& path, std::vector<TUncarriedValue>& found)
+// An element the older reader makes nothing of: an action whose type names no kind of action.
+bool ReaderLeavesOut(const TQVXMLNode& node)
+{
+    return node.Name == "Action" && !CreateAction(TextToActionType(node.GetAttributeValue("Type", "")));
+}
+
+struct TFound {
+    std::vector<TUncarriedValue> values;
+    std::vector<std::string> objects;
+};
+
+void Collect(TQVXMLNode& node, uint32_t index, const std::string& path, TFound& found)
 {
     const std::string label = Label(node, index);
     const std::string here = label.empty() ? path : path.empty() ? label : path + ", " + label;
+    if (ReaderLeavesOut(node))
+        found.objects.push_back(here + " (an action of no type)");
     for (uint32_t i = 0; i < node.GetAttributeCount(); ++i) {
         TXMLAttribute* attribute = node.GetAttribute(i);
         if (attribute && !CarriesValue(attribute->Value))
-            found.push_back({attribute, (here.empty() ? std::string() : here + ": ") + attribute->Name});
+            found.values.push_back({attribute, (here.empty() ? std::string() : here + ": ") + attribute->Name});
     }
     for (uint32_t i = 0; i < node.GetChildCount(); ++i)
         if (TQVXMLNode* child = node.GetChild(i))
             Collect(*child, i, here, found);
 }
 
+TFound CollectAll(TXMLFile& file, const std::vector<const TMNetwork*>& networks)
+{
+    TFound found;
+    for (uint32_t i = 0; i < file.GetNodeCount(); ++i)
+        if (TQVXMLNode* node = file.GetNode(i))
+            Collect(*node, i, {}, found);
+    // The older network element has no place for the background; the networks follow the
+    // monitoring settings in the file, so this keeps the document's order.
+    for (const TMNetwork* network : networks)
+        if (network && !network->BackgroundFilename.empty())
+            found.objects.push_back("network \"" + OneLine(network->GetName()) + "\": background picture \"" +
+                                    OneLine(network->BackgroundFilename) + "\" and its size " +
+                                    std::to_string(network->BackgroundWidth) + " x " +
+                                    std::to_string(network->BackgroundHeight));
+    return found;
+}
+
 }  // namespace
 
 std::vector<TUncarriedValue> FindUncarriedValues(TXMLFile& file)
 {
-    std::vector<TUncarriedValue> found;
-    for (uint32_t i = 0; i < file.GetNodeCount(); ++i)
-        if (TQVXMLNode* node = file.GetNode(i))
-            Collect(*node, i, {}, found);
-    return found;
+    return CollectAll(file, {}).values;
 }
 
-bool ConfirmUncarriedValues(TXMLFile& file)
+bool ConfirmUncarriedValues(TXMLFile& file, const std::vector<const TMNetwork*>& networks)
 {
-    const std::vector<TUncarriedValue> found = FindUncarriedValues(file);
-    if (found.empty())
+    const TFound found = CollectAll(file, networks);
+    if (found.values.empty() && found.objects.empty())
         return true;
-    std::string text = std::string("The old-style WQX file cannot hold these values (they contain \"<\", "
-                                   "\">\" or a line break):") +
-                       kCrLf;
-    for (const TUncarriedValue& value : found)
-        text += "  " + value.Name + kCrLf;
-    text += std::string("A WQXD file keeps them.") + kCrLf +
-            "Click Yes to save the WQX file with these values left empty, or No to save nothing.";
+    std::string text;
+    if (!found.values.empty()) {
+        text += std::string("The old-style WQX file cannot hold these values (they contain \"<\", \">\" or a line "
+                            "break):") +
+                kCrLf;
+        for (const TUncarriedValue& value : found.values)
+            text += "  " + value.Name + kCrLf;
+    }
+    if (!found.objects.empty()) {
+        text += std::string("The old-style WQX file cannot hold these objects:") + kCrLf;
+        for (const std::string& object : found.objects)
+            text += "  " + object + kCrLf;
+    }
+    const std::string without = found.values.empty()    ? "without these objects"
+                                : found.objects.empty() ? "with these values left empty"
+                                                        : "with these values left empty and without these objects";
+    text += std::string("A WQXD file keeps them.") + kCrLf + "Click Yes to save the WQX file " + without +
+            ", or No to save nothing.";
     if (!ConfirmYesNo(text, 1))
         return false;
-    for (const TUncarriedValue& value : found)
+    for (const TUncarriedValue& value : found.values)
         value.Attribute->Value.clear();
     return true;
 }

@@ -257,7 +257,7 @@ bool SaveNetworkFile(TMNetwork& network, const std::string& fileName, bool plain
 {
     TXMLFile file;
     network.WriteWQX(file.AddNode(kNetworkNode));
-    if (!ConfirmUncarriedValues(file))
+    if (!ConfirmUncarriedValues(file, {&network}))
         return false;
     network.SetFileName(fileName);
     TMProgress progress(1, "Saving " + network.GetNetID());

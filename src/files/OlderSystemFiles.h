@@ -54,10 +54,12 @@ struct TUncarriedValue {
 };
 // Every such value of the tree, in document order.
 std::vector<TUncarriedValue> FindUncarriedValues(TXMLFile& file);
-// True at once when the tree holds none. Otherwise the person is asked, with every value named:
-// Yes empties them (the rest of the file then reads back as written) and gives true; No gives
-// false, and the caller writes nothing.
-bool ConfirmUncarriedValues(TXMLFile& file);
+// True at once when the tree holds no such value and nothing is lost whole: an action of no type
+// (written, but the older reader makes nothing of it) or the background picture and its size of
+// one of the networks written into the tree (the older network element has no place for them).
+// Otherwise the person is asked, with every one named: Yes empties the values (the rest of the
+// file then reads back as written) and gives true; No gives false, and the caller writes nothing.
+bool ConfirmUncarriedValues(TXMLFile& file, const std::vector<const TMNetwork*>& networks = {});
 
 }  // namespace OlderSystemFiles
 

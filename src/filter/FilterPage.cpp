@@ -8,6 +8,7 @@
 #include "foundation/HexEscape.h"
 #include "foundation/TextHelpers.h"
 #include "platform/Convert.h"
+#include "platform/Exception.h"
 
 namespace wyx {
 
@@ -60,11 +61,17 @@ TFilterPageFields FilterToPageFields(const TWYXFilter& filter)
 }
 
 void ApplyPageFields(const TFilterPageFields& fields, const std::vector<TWYXFilterLine>& lines,
-                     int frameLength, TWYXFilter& filter)
+                     int frameLength, TWYXFilter& target)
 {
+    // Built apart and taken over whole: a field that is refused leaves the filter as it was.
+    TWYXFilter filter = target;
+    const int32_t id = StrToInt(fields.Id);
+    // A filter no modem could take is refused where it is made.
+    if (const std::string refusal = TWYXFilter::ModemRefusal(fields.Name, id); !refusal.empty())
+        throw Exception(refusal);
     filter.Clear();
     filter.SetName(fields.Name);
-    filter.SetId(StrToInt(fields.Id));
+    filter.SetId(id);
     filter.SetOffset(static_cast<int8_t>(StrToInt(fields.LengthOffset) & 0xFF));
     filter.SetMaxLen(static_cast<uint16_t>(StrToInt(fields.MaxLen) & 0xFFFF));
     filter.SetDiscard(static_cast<uint8_t>(StrToInt(fields.Discard) & 0xFF));
@@ -100,6 +107,7 @@ void ApplyPageFields(const TFilterPageFields& fields, const std::vector<TWYXFilt
     for (const TWYXFilterLine& line : lines)
         filter.AddLine(line);
     filter.FrameLength = frameLength;
+    target = filter;
 }
 
 // ---- TFrameLayout

@@ -33,8 +33,9 @@ std::string EndCharsText(const TWYXFilter& filter, int count);
 TFilterPageFields FilterToPageFields(const TWYXFilter& filter);
 // Rebuilds the filter from the fields: cleared first, then name, Id, numbers (their low bits),
 // the reserved bytes, end characters, flags (extension_on when any extension byte is set), the
-// lines and the frame length. A number that is no integer throws EConvertError, a non-hex
-// reserved byte the hex reader's Exception; the filter is then cleared and partly filled.
+// lines and the frame length. A number that is no integer throws EConvertError; a non-hex
+// reserved byte, and a name or Id that no modem takes (TWYXFilter::ModemRefusal), throw
+// Exception. A throw leaves the filter as it was.
 void ApplyPageFields(const TFilterPageFields& fields, const std::vector<TWYXFilterLine>& lines,
                      int frameLength, TWYXFilter& filter);
 

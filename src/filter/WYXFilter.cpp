@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/WellKnownIds.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
 
@@ -164,6 +165,20 @@ void TWYXFilter::SetId(int32_t id)
 {
     if (id != id_)
         id_ = id;
+}
+
+std::string TWYXFilter::ModemRefusal(const std::string& name, int64_t id)
+{
+    std::string why;
+    if (name.size() > static_cast<size_t>(kFilterNameMaxLength))
+        why = "The filter name \"" + name + "\" has " + std::to_string(name.size()) +
+              " characters: a modem takes at most " + std::to_string(kFilterNameMaxLength) + ".";
+    else if (name.find('\0') != std::string::npos)
+        why = "The filter name holds a zero byte, which ends a name in a modem.";
+    if (id < 0 || id > kFilterIdMax)
+        why += std::string(why.empty() ? "" : " ") + "The filter ID " + std::to_string(id) + " is outside 0 to " +
+               std::to_string(kFilterIdMax) + ", the IDs a modem takes.";
+    return why;
 }
 
 void TWYXFilter::SetAttribute(uint16_t bit, int on)

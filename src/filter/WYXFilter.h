@@ -110,6 +110,10 @@ public:
     void SetName(const std::string& name);
     int32_t GetId() const { return id_; }
     void SetId(int32_t id);
+    // Why a modem's filter slot cannot take this name and Id (a name of more than 31 characters
+    // or with a zero byte, an Id outside 0 to 65535); empty when it can.
+    static std::string ModemRefusal(const std::string& name, int64_t id);
+    std::string ModemRefusal() const { return ModemRefusal(name_, id_); }
 
     void ClearAttributes() { SetWord(0, 0); }
     bool GetAttribute(uint16_t bit) const { return (GetWord(0) & bit) != 0; }

@@ -429,6 +429,9 @@ void TMainForm::CopyTo()
         const int sourceKind = Kind(source);
         if (sourceKind == nkFile)
             return;
+        // A Filter page that would be refused adds nothing.
+        if (sourceKind == nkFilter)
+            CheckFilterPage();
         auto* sourceSet = sourceKind == nkSet ? static_cast<TWYXFilterSet*>(Object(source)) : nullptr;
         TWYXFilter* newFilter = nullptr;
         TWYXFilterSet* newSet = nullptr;
@@ -612,6 +615,18 @@ void TMainForm::ApplyFilter(TWYXFilter* filter)
 {
     if (!filter)
         return;
+    ApplyPageFields(FilterPageFields(), frame_->Layout().Lines(), frame_->GetVisibleSize(), *filter);
+    filterPageModified_ = false;
+}
+
+void TMainForm::CheckFilterPage() const
+{
+    TWYXFilter scratch;
+    ApplyPageFields(FilterPageFields(), frame_->Layout().Lines(), frame_->GetVisibleSize(), scratch);
+}
+
+TFilterPageFields TMainForm::FilterPageFields() const
+{
     TFilterPageFields f;
     f.Name = FromQString(ui_->LabeledEditName->text());
     f.Id = FromQString(ui_->LabeledEditID->text());
@@ -625,8 +640,7 @@ void TMainForm::ApplyFilter(TWYXFilter* filter)
     f.Endchars = FromQString(ui_->LabeledEditEndchars->text());
     for (int i = 0; i < kFilterPageFlagCount; ++i)
         f.Flags[static_cast<size_t>(i)] = ui_->CheckListBoxFlags->item(i)->checkState() == Qt::Checked;
-    ApplyPageFields(f, frame_->Layout().Lines(), frame_->GetVisibleSize(), *filter);
-    filterPageModified_ = false;
+    return f;
 }
 
 void TMainForm::GenericFilterFormChange(QObject* sender)

@@ -75,6 +75,9 @@ private:
 
     void ShowFilter(TWYXFilter* filter);
     void ApplyFilter(TWYXFilter* filter);
+    // Throws what applying the Filter page would throw, changing nothing.
+    void CheckFilterPage() const;
+    TFilterPageFields FilterPageFields() const;
     void ShowSet(TWYXFilterSet* set);
     void ApplySet(TWYXFilterSet* set);
     void ShowFile(TWYXFilterFile* file);

@@ -88,6 +88,10 @@ constexpr WyxId kIdFilterHeaderBase = 0x1BB8;     // 1.3000: record bytes 0-13
 constexpr WyxId kIdFilterLinesBase = 0x1BC2;      // 1.3010: record bytes 14-53
 constexpr WyxId kIdFilterNameBase = 0x1BCC;       // 1.3020: the filter's name
 constexpr WyxId kIdFilterExtensionBase = 0x1BD6;  // 1.3030: record bytes 54-63
+// A slot's name value holds the filter's Id as 16 bits and its name in a field of 32 bytes that
+// ends with a zero byte.
+constexpr int kFilterIdMax = 0xFFFF;
+constexpr int kFilterNameMaxLength = 31;
 
 // The TCP port of the server's text command port, for the server and for clients alike.
 constexpr uint16_t kDefaultCommandPort = 55555;

@@ -257,6 +257,17 @@ std::string TMModem::GetTerminalsText(int mode) const
 
 // ---- filter set and connection ----
 
+std::vector<std::string> UnwritableFilters(const TWYXFilterSet& set)
+{
+    std::vector<std::string> lines;
+    for (int slot = 0; slot < kFilterSlotCount && slot < set.GetCount(); ++slot) {
+        const TWYXFilter* filter = set.GetFilter(slot);
+        if (const std::string why = filter ? filter->ModemRefusal() : std::string(); !why.empty())
+            lines.push_back("Filter " + std::to_string(slot + 1) + " \"" + filter->GetName() + "\": " + why);
+    }
+    return lines;
+}
+
 void TMModem::SetFilterSet(const TWYXFilterSet* set)
 {
     if (!set)
@@ -265,6 +276,13 @@ void TMModem::SetFilterSet(const TWYXFilterSet* set)
     Modified = true;
     if (FilterSet->GetCount() > kFilterSlotCount)
         ShowInfoBox(kTooManyFiltersText);
+    if (const std::vector<std::string> unwritable = UnwritableFilters(*FilterSet); !unwritable.empty()) {
+        std::string text = "These filters of the protocol \"" + FilterSet->Name +
+                           "\" cannot be written into the modem; their slots are left empty:";
+        for (const std::string& line : unwritable)
+            text += "\r\n  " + line;
+        ShowInfoBox(text);
+    }
     WriteFilterSlots();
 }
 
@@ -275,7 +293,8 @@ void TMModem::WriteFilterSlots()
         TMProperty* header = GetProperty(static_cast<WyxId>(kIdFilterHeaderBase + slot));
         TMProperty* name = GetProperty(static_cast<WyxId>(kIdFilterNameBase + slot));
         TMProperty* extension = GetProperty(static_cast<WyxId>(kIdFilterExtensionBase + slot));
-        if (const TWYXFilter* filter = slot < FilterSet->GetCount() ? FilterSet->GetFilter(slot) : nullptr) {
+        const TWYXFilter* filter = slot < FilterSet->GetCount() ? FilterSet->GetFilter(slot) : nullptr;
+        if (filter && filter->ModemRefusal().empty()) {
             lines->SetRawValue(RecordBytes(*filter, TWYXFilter::kLinesOffset, TWYXFilter::kLinesSize));
             header->SetRawValue(RecordBytes(*filter, 0, TWYXFilter::kHeaderSize));
             extension->SetRawValue(RecordBytes(*filter, TWYXFilter::kExtensionOffset, TWYXFilter::kExtensionSize));

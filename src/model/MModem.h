@@ -43,6 +43,10 @@ constexpr uint16_t kLastModemAddress = 0xFFFD;
 // the range. Nothing is cut to 16 bits.
 uint16_t ModemAddressFromText(const std::string& text);
 
+// The filters among the set's first five (those that reach a modem's filter slots) whose name or
+// Id no slot takes, one line each: "Filter 2 \"<name>\": " and why (TWYXFilter::ModemRefusal).
+std::vector<std::string> UnwritableFilters(const TWYXFilterSet& set);
+
 class TMModem : public TMSubject {
 public:
     static constexpr const char* kUnknownIdReceivedText =
@@ -102,7 +106,9 @@ public:
     std::string GetTerminalsText(int mode) const;
 
     // ---- filter set and connection ----
-    // Copies the set and writes its first five filters into the filter slot properties.
+    // Copies the set and writes its first five filters into the filter slot properties. A filter
+    // no slot takes (UnwritableFilters) leaves its slot empty, so that the slot's name and
+    // record stay one filter's, and the person is told which and why.
     void SetFilterSet(const TWYXFilterSet* set);
     TWYXFilterSet* GetFilterSet() const { return FilterSet.get(); }
     std::string GetFilterName() const { return FilterSet->Name; }

@@ -64,8 +64,9 @@ void ChangeNetworkFrequency(TMNetwork* network);
 // What one synchronisation did with the pending settings, in the order they were visited.
 struct TSyncReport {
     std::vector<std::string> Problems;
-    std::vector<std::string> Sent;     // display texts of the values the modem took or echoed
-    std::vector<std::string> NotSent;  // display texts of values still pending after a failure
+    std::vector<std::string> Sent;         // display texts of the values the modem took or echoed
+    std::vector<std::string> Unconfirmed;  // display texts of values sent out that no answer confirmed
+    std::vector<std::string> NotSent;      // display texts of values not sent after a failure
     bool ValuesSent = false;
     bool KeySent = false;
     bool Unsupported = false;

@@ -2,7 +2,10 @@
 // winning, send what is pending with the modem's echo checked, check the keys, re-read the filter
 // headers whose extensions were written, and save into the modem's non-volatile memory.
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "devices/MDeviceModel.h"
@@ -63,6 +66,60 @@ bool IsConnectionLost(const TWYXCommModule& comm, const std::exception& e)
 std::string ErrorLine(TMProperty& property, const std::exception& e)
 {
     return property.Parameter.ToString() + " Error: " + e.what();
+}
+
+// What the person is told when the session with the server broke (a raw exchange reports that
+// as a time-out, which would blame the modem); without the full stop.
+std::string ConnectionLost(const TWYXCommModule& comm)
+{
+    return "The connection to wyxserial (" + comm.Address + ":" + std::to_string(comm.IPPort) + ") was lost";
+}
+
+// Whether the request of a value whose exchange failed may have left for the modem: it did
+// unless the module had no connection before the send (it then writes nothing) or the write
+// itself failed.
+bool MayHaveGoneOut(bool connectedBefore, const std::exception& e)
+{
+    return connectedBefore && !dynamic_cast<const ESocketClosed*>(&e) &&
+           !dynamic_cast<const NoSerialServerException*>(&e);
+}
+
+void AppendList(std::vector<std::string>& lines, const char* heading, const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    lines.push_back(heading);
+    for (const std::string& name : names)
+        lines.push_back("  " + name);
+}
+
+// The header, lines, name and extension of a filter slot.
+std::array<WyxId, 4> SlotIds(int slot)
+{
+    const auto at = [slot](WyxId base) { return static_cast<WyxId>(base + slot); };
+    return {at(kIdFilterHeaderBase), at(kIdFilterLinesBase), at(kIdFilterNameBase), at(kIdFilterExtensionBase)};
+}
+
+// Why the slot's name value cannot go to the modem, naming the value; empty when it can. A slot
+// whose name cannot go keeps its record back too: the modem's slot must hold one filter's name
+// and record.
+std::string HeldSlotReason(TMModem& modem, int slot)
+{
+    const WyxId id = static_cast<WyxId>(kIdFilterNameBase + slot);
+    if (!modem.Properties.Contains(id))
+        return {};
+    const std::string value = modem.GetProperty(id)->GetValue();
+    TWYXParameter probe;
+    probe.SetID(id);
+    if (probe.SetValue(value))
+        return {};
+    // A value that did not convert is held as the empty text: the filter it came from names it.
+    const TWYXFilterSet* set = modem.GetFilterSet();
+    const TWYXFilter* filter = set && slot < set->GetCount() ? set->GetFilter(slot) : nullptr;
+    if (filter && !filter->ModemRefusal().empty())
+        return "\"" + std::to_string(filter->GetId()) + ":" + filter->GetName() + "\" is refused. " +
+               filter->ModemRefusal();
+    return probe.RefusalText(value) + ".";
 }
 
 void ShowLines(TMProgress& progress, const std::vector<std::string>& lines, const std::string& heading)
@@ -267,6 +324,25 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
     bool silent = false;
     int timeOutsInARow = 0;
     std::string failure;
+    std::set<WyxId> held;
+    for (int slot = 0; slot < kFilterSlotCount; ++slot) {
+        const std::string reason = HeldSlotReason(*modem, slot);
+        if (reason.empty())
+            continue;
+        const std::array<WyxId, 4> ids = SlotIds(slot);
+        if (std::none_of(ids.begin(), ids.end(), [modem](WyxId id) {
+                return modem->Properties.Contains(id) && modem->GetProperty(id)->IsSyncNeeded();
+            }))
+            continue;
+        report.Problems.push_back("Filter slot " + std::to_string(slot + 1) + " was not written: " + reason +
+                                  " Its settings are loaded back from the modem.");
+        for (WyxId id : ids) {
+            if (modem->Properties.Contains(id)) {
+                held.insert(id);
+                reread.emplace_back(id, std::string());
+            }
+        }
+    }
     progress.SetMax(modem->Properties.GetCount() - 1);
     auto operations = std::make_unique<TWYXOperations>(network->GetComm(), modem->GetConnection());
     network->GetComm()->SetCommandMode(ccmRaw);
@@ -275,6 +351,8 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
         if (!property->IsSyncNeeded() || !topology->IsSettingApplicable(property, modem))
             continue;
         const WyxId id = property->GetWyxId();
+        if (held.count(id) > 0)
+            continue;
         if (linkFailed) {
             report.NotSent.push_back(property->GetDisplayText());
             continue;
@@ -288,23 +366,39 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
             property->SetSyncNeeded(false);
             continue;
         }
+        TWYXCommModule& comm = *network->GetComm();
+        const bool connected = comm.IsConnected();
         std::string problem;
         try {
             problem = SendChangedValue(modem, address, property);
             timeOutsInARow = 0;
         } catch (const std::exception& e) {
-            report.NotSent.push_back(property->GetDisplayText());
-            const bool timeOut = IsTimeOut(e) && !IsConnectionLost(*network->GetComm(), e);
-            if (timeOut && ++timeOutsInARow < kSilentModemTimeOuts) {
-                // The modem missed this one: the value stays pending and the others still go
-                // out, to be saved with what was sent.
-                report.Problems.push_back(ErrorLine(*property, e));
+            const std::string name = property->GetDisplayText();
+            if (IsConnectionLost(comm, e)) {
+                // Nothing more can go out and nothing is saved.
+                (MayHaveGoneOut(connected, e) ? report.Unconfirmed : report.NotSent).push_back(name);
+                failure = ConnectionLost(comm) + ".";
+                report.Problems.push_back(ConnectionLost(comm) + " while sending " + name + ".");
+                linkFailed = true;
                 continue;
             }
-            // The connection is gone or the modem has fallen silent: nothing more goes out and
-            // nothing is saved.
+            report.Problems.push_back(ErrorLine(*property, e));
+            if (!IsTimeOut(e)) {
+                report.NotSent.push_back(name);
+                linkFailed = true;
+                failure = e.what();
+                continue;
+            }
+            // The request went out; the modem did not answer it. The value stays pending.
+            report.Unconfirmed.push_back(name);
+            if (++timeOutsInARow < kSilentModemTimeOuts) {
+                // The modem missed this one: the others still go out, to be saved with what
+                // was sent.
+                continue;
+            }
+            // The modem has fallen silent: nothing more goes out and nothing is saved.
             linkFailed = true;
-            silent = timeOut;
+            silent = true;
             failure = e.what();
             continue;
         }
@@ -327,12 +421,9 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
         if (silent)
             lines.push_back("The modem did not answer " + std::to_string(kSilentModemTimeOuts) +
                             " values in a row.");
-        lines.push_back("Values sent:");
-        for (const std::string& name : report.Sent)
-            lines.push_back("  " + name);
-        lines.push_back("Values not sent:");
-        for (const std::string& name : report.NotSent)
-            lines.push_back("  " + name);
+        AppendList(lines, "Values sent:", report.Sent);
+        AppendList(lines, "Values sent but not confirmed (the modem may have taken them):", report.Unconfirmed);
+        AppendList(lines, "Values not sent:", report.NotSent);
         lines.push_back("Nothing was saved into the modem's Non-Volatile Memory (NVM).");
         ShowLines(progress, lines, "There were some problems with the operation: ");
         ShowErrorBox(std::string(kSyncFailed) + kCrLf + failure);

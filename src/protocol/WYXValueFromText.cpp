@@ -22,7 +22,7 @@ namespace {
 
 constexpr size_t kMaxSourceRouteItems = 17;
 constexpr size_t kMaxIdentifiers = 126;
-constexpr size_t kFilterNameField = 32;
+constexpr size_t kFilterNameField = kFilterNameMaxLength + 1;
 constexpr size_t kFilterLineGroups = 10;
 constexpr int kCalibrationPairs = 42;
 
@@ -431,7 +431,7 @@ TdWyxParameterError FilterNameFromText(const std::string& t, WyxId, std::string&
     if (colon == std::string::npos)
         return WYX_PARAM_INVALID_VALUE;
     int32_t number = 0;
-    if (!TryStrToInt(t.substr(0, colon), number) || !InRange(number, 0, 0xFFFF))
+    if (!TryStrToInt(t.substr(0, colon), number) || !InRange(number, 0, kFilterIdMax))
         return WYX_PARAM_INVALID_VALUE;
     const std::string name = t.substr(colon + 1);
     if (name.size() > kFilterNameField - 1)

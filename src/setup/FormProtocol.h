@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <string>
+#include <utility>
 
 #include "filter/WYXFilterFile.h"
 
@@ -24,6 +25,8 @@ public:
 
     // The set preselected at the next show (compared without case); empty for none.
     std::string CurrentSetName;
+    // The folder listed from the next show on.
+    void SetFolder(std::string folder) { Folder = std::move(folder); }
 
     bool ShowModal();
     // The set of the chosen entry, or null. It belongs to the dialog and stays valid until the

@@ -282,7 +282,10 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
                 return false;
             TXMLFile file;
             system->WriteWQX(file);
-            if (!OlderSystemFiles::ConfirmUncarriedValues(file))
+            std::vector<const TMNetwork*> networks;
+            for (uint32_t i = 0; i < system->GetNetworkCount(); ++i)
+                networks.push_back(system->GetNetwork(i));
+            if (!OlderSystemFiles::ConfirmUncarriedValues(file, networks))
                 return false;
             content = file.SaveToText();
         } else {

@@ -221,6 +221,17 @@ void TSetupMainForm::NetworkProtocolExecute()
     if (!network)
         return;
     const TWYXFilterSet* chosen = ok ? ProtocolForm->GetSelectedSet() : nullptr;
+    // A protocol whose filters would not all reach the modem is not taken: the person is told
+    // which cannot and why, and the network keeps the protocol it has.
+    if (const std::vector<std::string> unwritable = chosen ? UnwritableFilters(*chosen) : std::vector<std::string>();
+        !unwritable.empty()) {
+        std::string text = "The protocol \"" + chosen->Name + "\" cannot be written into the modem:";
+        for (const std::string& line : unwritable)
+            text += "\r\n  " + line;
+        ShowInfoBox(text + "\r\nThe network keeps its protocol. Correct the filters in the filter editor and select "
+                           "the protocol again.");
+        chosen = nullptr;
+    }
     if (chosen) {
         if (network->GetFilterSet() && chosen->Format != network->GetFilterSet()->Format)
             ShowInfoBox("The protocol you have selected uses different terminal \r\n"

@@ -288,7 +288,13 @@ TEST_F(OlderFiles, ANetworkOrModemSavedOnItsOwnOpensAgain)
     network.SetModified(true);
     for (bool plain : {false, true}) {
         const std::string path = dir.File(plain ? "plain.wqn" : "packed.wqn");
+        // The older network element has no place for the background: the person is asked first.
+        dialogs.Clear();
+        dialogs.QueueResult(mrYes);
         ASSERT_TRUE(OlderSystemFiles::SaveNetworkFile(network, path, plain));
+        ASSERT_EQ(dialogs.Count(), 1u);
+        EXPECT_NE(dialogs.Last().text.find("background picture \"maps/north.png\""), std::string::npos)
+            << dialogs.Last().text;
         EXPECT_EQ(network.GetFileName(), path);
         // The system's own file still has to be saved.
         EXPECT_TRUE(source->IsModified());

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "filter/FilterPage.h"
 #include "platform/Convert.h"
 #include "platform/Exception.h"
@@ -152,12 +156,26 @@ TEST(FilterPageFields, BadTextsThrowAndTheNextApplyRebuildsTheFilter)
 {
     TWYXFilter f;
     f.SetName("kept");
+    f.SetMaxLen(40);
+    const std::string before = f.ToXMLText();
     TFilterPageFields s = FilterToPageFields(f);
     s.MaxLen = "12a";
     EXPECT_THROW(ApplyPageFields(s, {}, 11, f), EConvertError);
+    EXPECT_EQ(f.ToXMLText(), before);
     s.MaxLen = "12";
     s.Extension = "\\0G";
     EXPECT_THROW(ApplyPageFields(s, {}, 11, f), Exception);
+    EXPECT_EQ(f.ToXMLText(), before);
+    // A name or Id that no modem's filter slot takes.
+    for (const auto& [name, id] : std::vector<std::pair<std::string, std::string>>{
+             {std::string(32, 'x'), "1"}, {std::string("a\0b", 3), "1"}, {"kept", "65536"}, {"kept", "-1"}}) {
+        TFilterPageFields refused = s;
+        refused.Extension = "\\05";
+        refused.Name = name;
+        refused.Id = id;
+        EXPECT_THROW(ApplyPageFields(refused, {}, 11, f), Exception) << name.size() << " " << id;
+        EXPECT_EQ(f.ToXMLText(), before);
+    }
     s.Extension = "\\05";
     ApplyPageFields(s, {}, 11, f);
     EXPECT_EQ(f.GetMaxLen(), 12);

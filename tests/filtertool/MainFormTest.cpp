@@ -457,6 +457,83 @@ TEST_F(FilterEditor, CopyToFromFilterAndSetPages)
     EXPECT_EQ(form_->CurrentFilter(), nullptr);
 }
 
+TEST_F(FilterEditor, ANameOrIdNoModemTakesIsRefusedOnEveryRouteAndChangesNothing)
+{
+    NewFileWithFilter();
+    SetText("LabeledEditName", "Telemetry");
+    SetText("LabeledEditID", "7");
+    Click("ToolButtonSaveAll");
+    ASSERT_EQ(dialogs_.Count(), 0u);
+    Open(Node(0, 0, 0));
+    const std::string path = dir_.File("NewFilterFile1.xml");
+    const std::string saved = Read(path);
+    const TWYXFilter* filter = form_->FilterFiles().GetFile(0)->GetFilterSet(0)->GetFilter(0);
+    const std::string name32(32, 'N');
+
+    struct Entry {
+        std::string name;
+        const char* id;
+        std::string refusal;  // empty: taken
+    };
+    const Entry entries[] = {
+        {name32, "7", "The filter name \"" + name32 + "\" has 32 characters: a modem takes at most 31."},
+        {"Telemetry", "70000", "The filter ID 70000 is outside 0 to 65535, the IDs a modem takes."},
+        {"Telemetry", "-1", "The filter ID -1 is outside 0 to 65535, the IDs a modem takes."},
+        {name32, "65536",
+         "The filter name \"" + name32 + "\" has 32 characters: a modem takes at most 31. The filter ID 65536 "
+         "is outside 0 to 65535, the IDs a modem takes."},
+    };
+    // Every command that writes the page into the model.
+    struct Route {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Route routes[] = {
+        {"double-click another node", [&] { Open(Node(0, 0)); }},
+        {"Save all", [&] { Click("ToolButtonSaveAll"); }},
+        {"Save current", [&] { Click("ToolButtonSaveCurrent"); }},
+        {"Copy to the set", [&] {
+             Select(Node(0, 0));
+             Click("ButtonSaveTo");
+         }},
+        {"New file", [&] { Click("ButtonNewFile"); }},
+    };
+    for (const Entry& entry : entries) {
+        for (const Route& route : routes) {
+            SCOPED_TRACE(entry.name.substr(0, 10) + " " + entry.id + ", " + route.what);
+            dialogs_.Clear();
+            SetText("LabeledEditName", entry.name.c_str());
+            SetText("LabeledEditID", entry.id);
+            route.run();
+            ASSERT_EQ(dialogs_.Count(), 1u);
+            EXPECT_EQ(dialogs_.Last().text, entry.refusal);
+            // The filter, the file and the folder are as they were, and the page still shows what
+            // was typed.
+            EXPECT_EQ(filter->GetName(), "Telemetry");
+            EXPECT_EQ(filter->GetId(), 7);
+            EXPECT_EQ(form_->FilterFiles().GetFile(0)->GetFilterSet(0)->GetCount(), 1);
+            EXPECT_EQ(Read(path), saved);
+            EXPECT_EQ(Names(dir_.Path()), std::vector<std::string>{"NewFilterFile1.xml"});
+            EXPECT_EQ(Page(), Find<QWidget>("TabSheetFilter"));
+            EXPECT_EQ(Text("LabeledEditID").toStdString(), entry.id);
+        }
+    }
+    Shot("filter_editor_refused_filter_id");
+
+    // The limits themselves are taken.
+    const std::string name31(31, 'M');
+    SetText("LabeledEditName", name31.c_str());
+    SetText("LabeledEditID", "65535");
+    dialogs_.Clear();
+    Click("ToolButtonSaveAll");
+    EXPECT_EQ(dialogs_.Count(), 0u);
+    TWYXFilterFileCollection files;
+    files.LoadFromFolder(dir_.Path());
+    ASSERT_EQ(files.GetCount(), 1);
+    EXPECT_EQ(files.GetFile(0)->GetFilterSet(0)->GetFilter(0)->GetName(), name31);
+    EXPECT_EQ(files.GetFile(0)->GetFilterSet(0)->GetFilter(0)->GetId(), 65535);
+}
+
 TEST_F(FilterEditor, RemovingTheSetOfTheShownFilterForgetsIt)
 {
     NewFileWithFilter();

@@ -196,6 +196,39 @@ TEST_F(ModemTest, EmptySlotsGetZeroBytesAndAnUnmarkedName)
     EXPECT_EQ(modem->GetFilterSet()->GetCount(), 2);
 }
 
+TEST_F(ModemTest, AFilterNoSlotTakesLeavesItsSlotEmptyAndIsNamed)
+{
+    // The second filter's name is one character too long, the third's Id is not 16 bits.
+    TWYXFilterSet set;
+    set.Name = "Plant protocol";
+    set.AddFilter(MakeFilter(3, "Telemetry"));
+    set.AddFilter(MakeFilter(5, std::string(32, 'N')));
+    set.AddFilter(MakeFilter(70000, "Gamma"));
+    set.AddFilter(MakeFilter(65535, std::string(31, 'M')));
+    TMModem* modem = AddModem("A", 2);
+    dialogs.Clear();
+    modem->SetFilterSet(&set);
+
+    ASSERT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(dialogs.Last().text,
+              "These filters of the protocol \"Plant protocol\" cannot be written into the modem; their slots are "
+              "left empty:\r\n  Filter 2 \"" + std::string(32, 'N') + "\": The filter name \"" + std::string(32, 'N') +
+                  "\" has 32 characters: a modem takes at most 31.\r\n  Filter 3 \"Gamma\": The filter ID 70000 is "
+                  "outside 0 to 65535, the IDs a modem takes.");
+    EXPECT_EQ(modem->GetFilterSet()->GetCount(), 4);
+    EXPECT_EQ(modem->GetProperty(kIdFilterNameBase)->GetValue(), "3:Telemetry");
+    EXPECT_EQ(modem->GetProperty(kIdFilterNameBase + 3)->GetValue(), "65535:" + std::string(31, 'M'));
+    // The refused filters' slots hold no filter: name and record agree.
+    for (int slot : {1, 2}) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(modem->GetProperty(kIdFilterNameBase + slot)->GetValue(), "0:");
+        EXPECT_EQ(modem->GetProperty(kIdFilterHeaderBase + slot)->Parameter.GetValueBytes(), std::string(14, '\0'));
+        EXPECT_EQ(modem->GetProperty(kIdFilterLinesBase + slot)->Parameter.GetValueBytes(), std::string(40, '\0'));
+        EXPECT_EQ(modem->GetProperty(kIdFilterExtensionBase + slot)->Parameter.GetValueBytes(),
+                  std::string(10, '\0'));
+    }
+}
+
 TEST_F(ModemTest, ValuesWithAnUnknownIdAreAppliedButRaiseWithoutNotifying)
 {
     TMModem* modem = AddModem("A", 2);

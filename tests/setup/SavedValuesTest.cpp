@@ -132,6 +132,101 @@ TEST_F(SavedValues, AnOlderFileNamesWhatItCannotHoldAndLosesNothingUnasked)
     EXPECT_EQ(system().GetNetwork(0)->GetMaster()->GetName(), "Hilltop");
 }
 
+TEST_F(SavedValues, AnOlderFileNamesTheObjectsItLosesWholeWithTheValues)
+{
+    // An action of no type, which the older reader makes nothing of, and a background picture,
+    // for which the older network element has no place.
+    BuildPlant();
+    auto blank = std::make_unique<TMAction>();
+    blank->SetName("Blank");
+    Settings().AddAction(std::move(blank));
+    TMNetwork* north = system().GetNetwork(0);
+    north->BackgroundFilename = dir_.File("north.png");
+    north->BackgroundWidth = 2000;
+    north->BackgroundHeight = 1500;
+    form().TreeView()->RefreshView();
+    const std::string action = "\r\n  monitoring settings, action \"Blank\" (an action of no type)\r\n";
+    const std::string background =
+        "\r\n  network \"North\": background picture \"" + dir_.File("north.png") + "\" and its size 2000 x 1500\r\n";
+    const std::string objects = "The old-style WQX file cannot hold these objects:";
+
+    // Every older-format save that writes them names them after the values, and No writes nothing.
+    // A network file holds no monitoring settings: neither the values nor the action.
+    struct Route {
+        const char* command;
+        const char* file;
+        int filter;  // of the file dialog; 0 leaves it
+        bool wholeSystem;
+    };
+    const Route routes[] = {
+        {"OldFileSaveSystemAs", "plant.wqx", 3, true},
+        {"FileSaveNetwork", "north.wqn", 0, false},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.command);
+        dialogs_.Clear();
+        if (route.wholeSystem)
+            dialogs_.QueueResult(mrYes);  // the old-style format
+        else
+            form().SelectInTree(north->ObjectId, {});
+        dialogs_.QueueResult(mrNo);
+        Save(route.command, dir_.File(route.file), route.filter);
+        ASSERT_EQ(dialogs_.Count(), route.wholeSystem ? 2u : 1u);
+        const std::string asked = dialogs_.Last().text;
+        const size_t heading = asked.find(objects);
+        ASSERT_NE(heading, std::string::npos) << asked;
+        EXPECT_GT(asked.find(background), heading) << asked;
+        if (route.wholeSystem) {
+            EXPECT_EQ(asked.rfind(kCannotHold, 0), 0u) << asked;
+            EXPECT_LT(asked.find(": Name\r\n"), heading) << asked;
+            EXPECT_GT(asked.find(action), heading) << asked;
+            EXPECT_LT(asked.find(action), asked.find(background)) << asked;
+            EXPECT_NE(asked.find("with these values left empty and without these objects, or No to save nothing."),
+                      std::string::npos)
+                << asked;
+        } else {
+            EXPECT_EQ(heading, 0u) << asked;
+            EXPECT_EQ(asked.find("Blank"), std::string::npos) << asked;
+            EXPECT_NE(asked.find("Click Yes to save the WQX file without these objects, or No to save nothing."),
+                      std::string::npos)
+                << asked;
+        }
+        EXPECT_FALSE(fs::exists(dir_.File(route.file)));
+    }
+
+    // Yes: the system file is written, and reads back without what the person was told of.
+    dialogs_.QueueResult(mrYes);
+    dialogs_.QueueResult(mrYes);
+    const std::string path = dir_.File("plant.wqx");
+    Save("OldFileSaveSystemAs", path, 3);
+    ASSERT_TRUE(fs::exists(path));
+    Open(path);
+    ASSERT_EQ(system().GetFileName(), path);
+    ASSERT_EQ(Settings().ActionList.size(), 1u);
+    EXPECT_EQ(Settings().ActionList[0]->GetName(), "Mail");
+    ASSERT_EQ(system().GetNetworkCount(), 1u);
+    EXPECT_EQ(system().GetNetwork(0)->BackgroundFilename, "");
+}
+
+TEST_F(SavedValues, AnOlderFileOfOnlyLostObjectsNamesThem)
+{
+    system().SetName("Plant");
+    test::AddChainNetwork(system(), "North", {"Hilltop"});
+    auto blank = std::make_unique<TMAction>();
+    blank->SetName("Blank");
+    Settings().AddAction(std::move(blank));
+    form().TreeView()->RefreshView();
+    dialogs_.QueueResult(mrYes);
+    dialogs_.QueueResult(mrNo);
+    Save("OldFileSaveSystemAs", dir_.File("plant.wqx"), 3);
+    ASSERT_EQ(dialogs_.Count(), 2u);
+    EXPECT_EQ(dialogs_.Last().text, "The old-style WQX file cannot hold these objects:\r\n"
+                                    "  monitoring settings, action \"Blank\" (an action of no type)\r\n"
+                                    "A WQXD file keeps them.\r\n"
+                                    "Click Yes to save the WQX file without these objects, or No to save nothing.");
+    EXPECT_FALSE(fs::exists(dir_.File("plant.wqx")));
+}
+
 TEST_F(SavedValues, TheCurrentFormatKeepsEveryValueWithoutAQuestion)
 {
     BuildPlant();

@@ -1,7 +1,8 @@
 // Synchronising a modem from the main window's modem page against the real wyxserial serving the
 // simulated network of the wyxsim program, whose fault rules make the modem miss values: a value
 // the modem misses is a problem line and the rest is sent and saved; a modem that misses three in
-// a row, or a server that goes away, ends the run with nothing saved.
+// a row, or a server that goes away, ends the run with nothing saved, and the person is told
+// which values went out unconfirmed, which did not go out, and why the run ended.
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,17 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../foundation/TempFolder.h"
 #include "ChainNetwork.h"
 #include "MainWindowSupport.h"
 #include "ModemTimeouts.h"
+#include "Screenshots.h"
 #include "SerialServerFixture.h"
 #include "SimProcess.h"
 #include "foundation/WYXIds.h"
@@ -40,6 +45,8 @@ constexpr const char* kSaved = "Settings were succesfully saved into modem's Non
 constexpr const char* kNothingSaved = "Nothing was saved into the modem's Non-Volatile Memory (NVM).";
 constexpr const char* kSyncFailed =
     "Synchronization failed. Please make sure the modem is properly connected";
+constexpr const char* kProblems = "There were some problems with the operation: ";
+constexpr const char* kUnconfirmed = "Values sent but not confirmed (the modem may have taken them):";
 
 // The four settings the modem page has pending, in the order they are sent (ascending IDs).
 const std::vector<std::pair<WyxId, const char*>> kPending = {
@@ -67,12 +74,15 @@ protected:
     // line, and the network North whose master Hilltop is that modem, with four settings pending.
     void StartNetwork(const std::vector<std::string>& faults)
     {
-        std::vector<std::string> args{"--profile", "m4q:1"};
+        // Every request the simulator receives is a line of its log.
+        std::vector<std::string> args{"--profile", "m4q:1", "--verbose"};
         for (const std::string& fault : faults) {
             args.push_back("--fault");
             args.push_back(fault);
         }
-        sim_ = std::make_unique<sim::TSimProcess>(std::string(WYX_PROGRAM_DIR) + "/wyxsim", args);
+        simLog_ = folder_.File("wyxsim.log");
+        sim_ = std::make_unique<sim::TSimProcess>(std::string(WYX_PROGRAM_DIR) + "/wyxsim", args,
+                                                  std::vector<std::string>{}, std::chrono::seconds(10), simLog_);
         ASSERT_FALSE(sim_->SlavePath().empty()) << "wyxsim did not start";
         server_ = std::make_unique<sim::TSerialServerFixture>(
             std::vector<sim::TServerPortSection>{{"COM1", sim_->SlavePath()}},
@@ -102,6 +112,10 @@ protected:
             if (progress.IsWaiting()) {
                 const QString details = progress.findChild<QPlainTextEdit*>("MemoDetails")->toPlainText();
                 shown_.push_back(details.toStdString());
+                if (!screenshot_.isEmpty() && details.startsWith(kProblems)) {
+                    test::Screenshot(&progress, screenshot_);
+                    screenshot_.clear();
+                }
                 progress.findChild<QPushButton*>("ButtonOk")->click();
             }
         });
@@ -132,6 +146,22 @@ protected:
         }
         return count;
     }
+    // The IDs the simulated modem received a SETVAL of, from its log.
+    std::set<std::string> SimReceivedSets() const
+    {
+        std::set<std::string> ids;
+        std::ifstream log(simLog_);
+        const std::string marker = " ID:";
+        for (std::string line; std::getline(log, line);) {
+            const size_t at = line.find(marker);
+            if (line.find("wyxsim: SETVAL ") != 0 || at == std::string::npos)
+                continue;
+            const size_t from = at + marker.size();
+            ids.insert(line.substr(from, line.find(' ', from) - from));
+        }
+        return ids;
+    }
+    std::string DisplayText(WyxId id) const { return modem_->GetProperty(id)->GetDisplayText(); }
     bool Pending(WyxId id) const { return modem_->GetProperty(id)->IsSyncNeeded(); }
     // Everything the progress window showed, in order, with plain line ends.
     std::string Shown() const
@@ -154,6 +184,9 @@ protected:
         return all;
     }
 
+    test::TempFolder folder_;
+    std::string simLog_;
+    QString screenshot_;
     std::unique_ptr<sim::TSimProcess> sim_;
     std::unique_ptr<sim::TSerialServerFixture> server_;
     TMNetwork* network_ = nullptr;
@@ -192,12 +225,12 @@ TEST_F(SyncTimeOuts, AModemSilentForThreeValuesInARowEndsTheRunUnsaved)
 {
     // Every SETVAL after the request for all values goes unanswered.
     StartNetwork({"noreply,cmd=set,from=2"});
+    screenshot_ = "sync_three_time_outs_problems";
     Synchronize();
 
     const std::string shown = Shown();
     EXPECT_NE(shown.find("The modem did not answer 3 values in a row."), std::string::npos) << shown;
     EXPECT_NE(shown.find(kNothingSaved), std::string::npos) << shown;
-    EXPECT_NE(shown.find("Values not sent:\n  Frequency\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find(kSaved), std::string::npos) << shown;
     EXPECT_EQ(dialogs_.Last().text.rfind(kSyncFailed, 0), 0u) << dialogs_.Last().text;
     // Three values were tried; the fourth and the save never went out.
@@ -208,6 +241,26 @@ TEST_F(SyncTimeOuts, AModemSilentForThreeValuesInARowEndsTheRunUnsaved)
     EXPECT_EQ(SetsSent(kIdSaveSettings), 0);
     for (const auto& [id, value] : kPending)
         EXPECT_TRUE(Pending(id)) << WyxIdToString(id);
+
+    // Each time-out has its problem line, and the values are listed as the modem got them: the
+    // three it received unanswered as sent but not confirmed, the fourth as not sent.
+    const std::set<std::string> received = SimReceivedSets();
+    const std::vector<WyxId> unanswered = {kIdFrequency, kIdSecondFrequency, kIdModemAddress};
+    std::string unconfirmed = std::string(kUnconfirmed) + "\n";
+    for (WyxId id : unanswered) {
+        EXPECT_EQ(received.count(WyxIdToString(id)), 1u) << WyxIdToString(id) << " did not reach the modem";
+        EXPECT_NE(shown.find("Parameter ID: " + WyxIdToString(id) + " "), std::string::npos) << shown;
+        unconfirmed += "  " + DisplayText(id) + "\n";
+    }
+    EXPECT_EQ(received.count(WyxIdToString(kIdModemName)), 0u);
+    EXPECT_EQ(received.count(WyxIdToString(kIdSaveSettings)), 0u);
+    size_t timeOuts = 0;
+    for (size_t at = shown.find("Error: Timeout"); at != std::string::npos; at = shown.find("Error: Timeout", at + 1))
+        ++timeOuts;
+    EXPECT_EQ(timeOuts, unanswered.size()) << shown;
+    EXPECT_NE(shown.find(unconfirmed + "Values not sent:\n  " + DisplayText(kIdModemName) + "\n"), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("Values sent:"), std::string::npos) << shown;
 }
 
 TEST_F(SyncTimeOuts, AServerThatGoesAwayEndsTheRunAtOnce)
@@ -224,6 +277,9 @@ TEST_F(SyncTimeOuts, AServerThatGoesAwayEndsTheRunAtOnce)
         }
     });
     watch.start();
+    screenshot_ = "sync_connection_lost_problems";
+    const std::string lost =
+        "The connection to wyxserial (127.0.0.1:" + std::to_string(server_->Port()) + ") was lost";
     Synchronize();
     watch.stop();
 
@@ -231,11 +287,28 @@ TEST_F(SyncTimeOuts, AServerThatGoesAwayEndsTheRunAtOnce)
     EXPECT_FALSE(server_->Running());
     EXPECT_NE(shown.find(kNothingSaved), std::string::npos) << shown;
     EXPECT_EQ(shown.find("in a row"), std::string::npos) << shown;
-    EXPECT_EQ(dialogs_.Last().text.rfind(kSyncFailed, 0), 0u) << dialogs_.Last().text;
     // The first value found the connection gone; nothing more was tried.
     EXPECT_LE(SetsSent(kIdFrequency), 1);
     EXPECT_EQ(SetsSent(kIdSecondFrequency), 0);
     EXPECT_EQ(SetsSent(kIdSaveSettings), 0);
     for (const auto& [id, value] : kPending)
         EXPECT_TRUE(Pending(id)) << WyxIdToString(id);
+
+    // The person is told that the connection was lost, not that the modem timed out: in the
+    // message and as the problem line under the heading.
+    const TShownDialog& told = dialogs_.Last();
+    EXPECT_EQ(told.text.rfind(kSyncFailed, 0), 0u) << told.text;
+    EXPECT_TRUE(told.text.ends_with("\r\n" + lost + ".")) << told.text;
+    EXPECT_EQ(told.text.find("Timeout"), std::string::npos) << told.text;
+    EXPECT_NE(shown.find(std::string(kProblems) + "\n" + lost + " while sending " + DisplayText(kIdFrequency) +
+                         ".\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("Timeout"), std::string::npos) << shown;
+    // The values after it are not sent; whether the first one reached the server cannot be told.
+    EXPECT_NE(shown.find("Values not sent:\n  " + DisplayText(kIdSecondFrequency) + "\n  " +
+                         DisplayText(kIdModemAddress) + "\n  " + DisplayText(kIdModemName) + "\n"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(SimReceivedSets().count(WyxIdToString(kIdSecondFrequency)), 0u);
 }

@@ -351,7 +351,8 @@ TEST_F(SetupOperations, AValueTheModemMissesIsAProblemLineAndWhatWasSentIsSaved)
     EXPECT_FALSE(report.Aborted);
     EXPECT_TRUE(report.Saved);
     EXPECT_EQ(report.Sent, (std::vector<std::string>{"Frequency", "Modem Name"}));
-    EXPECT_EQ(report.NotSent, (std::vector<std::string>{"Modem Address"}));
+    EXPECT_EQ(report.Unconfirmed, (std::vector<std::string>{"Modem Address"}));
+    EXPECT_TRUE(report.NotSent.empty());
     ASSERT_EQ(report.Problems.size(), 1u);
     EXPECT_NE(report.Problems[0].find("Error: Timeout"), std::string::npos) << report.Problems[0];
     EXPECT_EQ(SetsOf(kIdSave), 1u);
@@ -383,6 +384,12 @@ TEST_F(SetupOperations, AModemSilentForThreeValuesInARowEndsTheRunAndSavesNothin
     EXPECT_TRUE(report.Aborted);
     EXPECT_FALSE(report.Saved);
     EXPECT_EQ(report.Sent, (std::vector<std::string>{"Frequency"}));
+    // The three went out and were not answered: each is a problem line and listed as such.
+    EXPECT_EQ(report.Unconfirmed, (std::vector<std::string>{"Second Frequency", "Modem Address", "Modem Name"}));
+    EXPECT_TRUE(report.NotSent.empty());
+    ASSERT_EQ(report.Problems.size(), 3u);
+    for (const std::string& problem : report.Problems)
+        EXPECT_NE(problem.find("Error: Timeout"), std::string::npos) << problem;
     EXPECT_EQ(SetsOf(kIdModemName), 1u);
     EXPECT_EQ(SetsOf(kIdSave), 0u);
     EXPECT_EQ(SetsOf(kIdReset), 0u);
