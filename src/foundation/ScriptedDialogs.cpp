@@ -28,6 +28,12 @@ void TScriptedDialogs::QueueInputCancel()
     inputs_.push_back({false, {}});
 }
 
+void TScriptedDialogs::SetAgreeing(bool agreeing)
+{
+    std::lock_guard<std::mutex> g(lock_);
+    agreeing_ = agreeing;
+}
+
 std::vector<TShownDialog> TScriptedDialogs::Shown() const
 {
     std::lock_guard<std::mutex> g(lock_);
@@ -84,6 +90,10 @@ int TScriptedDialogs::MessageDlg(const TMessageBox& box)
         result = results_.front();
         results_.pop_front();
         rec.answered = true;
+    } else if (agreeing_) {
+        const bool yesNo =
+            box.buttons == TMsgDlgButtons::mbYesNo || box.buttons == TMsgDlgButtons::mbYesNoCancel;
+        result = yesNo ? mrYes : mrOk;
     } else if (box.buttons == TMsgDlgButtons::mbYesNo) {
         result = mrNo;
     } else if (box.buttons == TMsgDlgButtons::mbOKCancel ||
@@ -111,6 +121,8 @@ bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string&
         if (ok)
             value = std::move(inputs_.front().value);
         inputs_.pop_front();
+    } else {
+        ok = agreeing_;
     }
     shown_.push_back(std::move(rec));
     return ok;
@@ -126,7 +138,7 @@ int TScriptedDialogs::CustomButtonDlg(const std::string& caption, const std::str
     rec.caption = caption;
     rec.text = text;
     rec.customCaption = customCaption;
-    int result = kCustomButtonCancel;
+    int result = agreeing_ ? kCustomButtonOk : kCustomButtonCancel;
     if (!results_.empty()) {
         result = results_.front();
         results_.pop_front();

@@ -39,6 +39,9 @@ public:
     // Answers used in order by the next input queries: OK with value, or Cancel.
     void QueueInput(std::string value);
     void QueueInputCancel();
+    // Without a queued answer the person agrees instead of declining: Yes (or OK) for a box, OK
+    // for the three-button dialog, OK with the value unchanged for an input.
+    void SetAgreeing(bool agreeing);
 
     std::vector<TShownDialog> Shown() const;
     size_t Count() const;
@@ -65,6 +68,7 @@ private:
     std::deque<TInputAnswer> inputs_;
     std::vector<TShownDialog> shown_;
     bool failNext_ = false;
+    bool agreeing_ = false;
     TScopedUserDialogs install_;
 };
 

@@ -193,6 +193,12 @@ void TMModem::SetY(int32_t y)
 
 TMNetwork* TMModem::GetNetwork() const { return dynamic_cast<TMNetwork*>(GetParent()); }
 
+bool TMModem::IsPrototype() const
+{
+    const TMNetwork* network = GetNetwork();
+    return network && network->GetPrototype() == this;
+}
+
 // ---- terminal addresses ----
 
 void TMModem::TerminalsChanged()

@@ -92,6 +92,9 @@ public:
     void SetY(int32_t y);
     // The owning network; null for a modem outside a network.
     TMNetwork* GetNetwork() const;
+    // True for its network's prototype: the default settings for new modems, which no modem
+    // hardware stands behind.
+    bool IsPrototype() const;
 
     // ---- terminal addresses ----
     void AddTerminal(uint32_t address);

@@ -120,6 +120,23 @@ TdWYXValues TMNetworkTopology::GetCommonIds() { return GetDeviceModel()->GetValu
 
 TdWYXValues TMNetworkTopology::GetModemIds() { return GetDeviceModel()->GetValues(idtRadioChange); }
 
+namespace {
+
+// Whether the modem's limit and the received one conflict, below for a minimum, above for a
+// maximum. A limit that is not a number on either side (an empty setting, an unsupported ID) is
+// no proof of a fit: unless both texts are the same it counts as a conflict, for the person to
+// judge.
+bool LimitConflicts(const std::string& own, const std::string& received, bool minimum)
+{
+    int32_t ownNumber = 0;
+    int32_t receivedNumber = 0;
+    if (!TryStrToInt(own, ownNumber) || !TryStrToInt(received, receivedNumber))
+        return own != received;
+    return minimum ? ownNumber < receivedNumber : ownNumber > receivedNumber;
+}
+
+}  // namespace
+
 TdWYXValues TMNetworkTopology::GetValuesForModem(TMModem* modem, const TdWYXValues& values)
 {
     TdWYXValues conflicts;
@@ -130,9 +147,9 @@ TdWYXValues TMNetworkTopology::GetValuesForModem(TMModem* modem, const TdWYXValu
         if (!modem->Properties.Contains(value.ID)) {
             conflict = true;
         } else if (IsOneOf(value.ID, kIdsCompatibilityMinimum)) {
-            conflict = StrToInt(modem->GetProperty(value.ID)->GetValue()) < StrToInt(value.Value);
+            conflict = LimitConflicts(modem->GetProperty(value.ID)->GetValue(), value.Value, true);
         } else if (IsOneOf(value.ID, kIdsCompatibilityMaximum)) {
-            conflict = StrToInt(modem->GetProperty(value.ID)->GetValue()) > StrToInt(value.Value);
+            conflict = LimitConflicts(modem->GetProperty(value.ID)->GetValue(), value.Value, false);
         } else if (value.ID == kIdModel) {
             conflict = !GetDeviceModel()->IsCompatible(modem->GetModel());
         } else {

@@ -69,7 +69,8 @@ public:
     // The device model's settings common to all modems of a network, and those of one modem.
     virtual TdWYXValues GetCommonIds();
     virtual TdWYXValues GetModemIds();
-    // The values of the list that do not fit the modem (see the compatibility IDs).
+    // The values of the list that do not fit the modem (see the compatibility IDs); a limit that
+    // is not a number counts as a conflict unless both texts are equal.
     virtual TdWYXValues GetValuesForModem(TMModem* modem, const TdWYXValues& values);
     // Empties the master's route table; quiet leaves the entries without save or sync marks.
     virtual void ClearMasterRoutes(bool quiet);

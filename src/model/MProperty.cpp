@@ -8,6 +8,7 @@
 #include "foundation/ObjectId.h"
 #include "foundation/QVXMLNode.h"
 #include "foundation/WellKnownIds.h"
+#include "model/MCryptoKeys.h"
 #include "model/MOlderForms.h"
 #include "platform/Convert.h"
 #include "platform/IniFile.h"
@@ -24,6 +25,18 @@ std::string IntText(int value)
 }
 
 }  // namespace
+
+void CheckTypedValue(WyxId id, const std::string& text)
+{
+    TWYXParameter converted;
+    converted.SetID(id);
+    if (converted.SetValue(text))
+        return;
+    const std::string name = TWYXIdentifiers::GetName(id);
+    throw EInvalidValue("Invalid value \"" + ShownValueText(id, text) + "\" for " + WyxIdToString(id) +
+                        (name.empty() ? std::string() : " (" + name + ")") + ": enter " +
+                        converted.AcceptedForm() + ". The setting keeps its value.");
+}
 
 TMProperty::TMProperty() : TMSubject(MakeObjectId(kObjectTypeProperty)) {}
 
@@ -70,6 +83,14 @@ void TMProperty::SetValue(const std::string& text)
     Parameter.SetValue(text);
     SaveNeeded = 1;
     SyncNeeded = 1;
+}
+
+void TMProperty::SetTypedValue(const std::string& text)
+{
+    if (text == GetValue())
+        return;
+    CheckTypedValue(GetWyxId(), text);
+    SetValue(text);
 }
 
 void TMProperty::LoadValue(const std::string& text)

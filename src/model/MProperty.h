@@ -8,6 +8,7 @@
 
 #include "model/MSubject.h"
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 #include "platform/StringList.h"
 #include "protocol/WYXIdentifiers.h"
 #include "protocol/WYXParameter.h"
@@ -19,6 +20,17 @@ class TQVXMLNode;
 
 // Object type of properties in object IDs.
 constexpr int kObjectTypeProperty = 6;  // otProperty
+
+// A value a person typed that the ID's value type cannot take.
+class EInvalidValue : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Converts the typed text as the codec will convert it for the ID. A text that does not convert
+// (out of range, of the wrong form, too long for its type) raises EInvalidValue, whose message
+// names the ID and what it takes; a key's text never appears in it.
+void CheckTypedValue(WyxId id, const std::string& text);
 
 // A property's parent is its modem, whose parent is its network. No operation of the property
 // notifies: whoever changed properties notifies the modem or the network when done.
@@ -42,6 +54,9 @@ public:
     // A local change: nothing when the text equals the value text; else the undo rule, the new
     // value, and both marks set.
     void SetValue(const std::string& text);
+    // A value a person typed: SetValue, once the text has passed CheckTypedValue; a text that does
+    // not convert raises EInvalidValue and the value stays as it was.
+    void SetTypedValue(const std::string& text);
     // A value from a file or taken over: the undo rule and the value; the marks stay.
     void LoadValue(const std::string& text);
     // New value bytes set both marks; the undo value stays.

@@ -57,17 +57,6 @@ bool ContainsNoCase(std::string text, std::string part)
     return LowerCase(text).find(LowerCase(part)) != std::string::npos;
 }
 
-// The network's default settings have no hardware: a request for them would reach the attached
-// modem (or whichever modem the person names) and carry the template into it.
-bool RefusedAsDefaultSettings(const TMModem& modem)
-{
-    const TMNetwork* network = modem.GetNetwork();
-    if (!network || network->GetPrototype() != &modem)
-        return false;
-    ShowInfoBox(modemtexts::kDefaultSettingsAreNoModem);
-    return true;
-}
-
 }  // namespace
 
 bool ConfirmModemConnection(TMModem* modem)
@@ -81,18 +70,17 @@ bool ConfirmModemConnection(TMModem* modem)
 
 void ReadModemValues(TMNetwork& network, TMModem& modem, const TdWYXValues& list, const std::string& caption)
 {
-    if (RefusedAsDefaultSettings(modem))
-        return;
+    TWYXCommModule& comm = ModemComm(modem);
     if (!ConfirmModemConnection(&modem))
         return;
     uint16_t address = 0;
     if (!AddressOf(network, modem, address))
         return;
     TMProgress progress(static_cast<int>(list.size()), caption);
-    TWYXOperations operations(&CommOf(network), modem.GetConnection());
+    TWYXOperations operations(&comm, modem.GetConnection());
     for (const TWYXValue& entry : list) {
         TMProperty* property = modem.GetProperty(entry.ID);
-        const std::string value = CommOf(network).GetValue(address, entry.ID);
+        const std::string value = comm.GetValue(address, entry.ID);
         if (property)
             property->SetReceivedValue(value);
         progress.Step();
@@ -112,7 +100,8 @@ TSendSelectedReport SendSelectedValues(TMNetwork& network, TMModem& modem, std::
                                        int accessLevel, const TNoticeFunction& notice)
 {
     TSendSelectedReport report;
-    if (RefusedAsDefaultSettings(modem) || !ConfirmModemConnection(&modem))
+    TWYXCommModule& comm = ModemComm(modem);
+    if (!ConfirmModemConnection(&modem))
         return report;
     uint16_t address = 0;
     if (!AddressOf(network, modem, address))
@@ -129,7 +118,7 @@ TSendSelectedReport SendSelectedValues(TMNetwork& network, TMModem& modem, std::
         ShowInfoBox(modemtexts::kReadOnlyUnselected);
 
     {
-        TWYXOperations operations(&CommOf(network), modem.GetConnection());
+        TWYXOperations operations(&comm, modem.GetConnection());
         for (TMPropertyInfo& row : rows) {
             if (!row.Selected || !row.Property)
                 continue;
@@ -140,7 +129,7 @@ TSendSelectedReport SendSelectedValues(TMNetwork& network, TMModem& modem, std::
             const std::string value = row.Property->GetValue();
             bool accepted = false;
             try {
-                accepted = CommOf(network).SetValueAndVerify(address, row.ID, value);
+                accepted = comm.SetValueAndVerify(address, row.ID, value);
             } catch (const std::exception& e) {
                 DebugLog("Send Selected: " + WyxIdToString(row.ID) + " failed: " + e.what());
                 accepted = false;
@@ -164,7 +153,7 @@ TSendSelectedReport SendSelectedValues(TMNetwork& network, TMModem& modem, std::
         }
         TWYXValue serial;
         {
-            TWYXOperations operations(&CommOf(network), modem.GetConnection());
+            TWYXOperations operations(&comm, modem.GetConnection());
             serial = operations.GetSerialNumber();
         }
         ReadModemValues(network, modem, {serial}, "Get Value");
@@ -194,8 +183,7 @@ TSendSelectedReport SendSelectedValues(TMNetwork& network, TMModem& modem, std::
 std::string SendModemCommand(TMNetwork& network, TMModem& modem, const std::string& commandName,
                              const std::string& argument)
 {
-    if (RefusedAsDefaultSettings(modem))
-        return {};
+    TWYXCommModule& comm = ModemComm(modem);
     if (commandName.empty()) {
         ShowInfoBox(modemtexts::kChooseCommand);
         return {};
@@ -206,8 +194,8 @@ std::string SendModemCommand(TMNetwork& network, TMModem& modem, const std::stri
     TMProperty* property = modem.GetPropertyByName(commandName);
     if (!property || property->GetWyxId() == kWyxNoId)
         throw Exception("Unknown command: " + commandName);
-    TWYXOperations operations(&CommOf(network), modem.GetConnection());
-    const std::string reply = CommOf(network).SetValue(address, property->GetWyxId(), argument);
+    TWYXOperations operations(&comm, modem.GetConnection());
+    const std::string reply = comm.SetValue(address, property->GetWyxId(), argument);
     ShowInfoBox("The command completed succesfully.\r\nModem responded: " +
                 ShownValueText(property->GetWyxId(), reply));
     return reply;
@@ -219,10 +207,9 @@ bool IsAddressEcho(const std::string& reply, int address)
     return TryStrToInt(Trim(reply), echoed) && echoed == address;
 }
 
-void ChangeModemAddress(TMNetwork& network, TMModem& modem, const std::function<void()>& refresh)
+void ChangeModemAddress(TMModem& modem, const std::function<void()>& refresh)
 {
-    if (RefusedAsDefaultSettings(modem))
-        return;
+    TWYXCommModule& comm = ModemComm(modem);
     const int old = modem.GetAddress();
     const std::string oldText = IntToStr(old);
     std::string text = oldText;
@@ -248,8 +235,8 @@ void ChangeModemAddress(TMNetwork& network, TMModem& modem, const std::function<
     const std::string newText = IntToStr(entered);
     std::string reply;
     {
-        TWYXOperations operations(&CommOf(network), modem.GetConnection());
-        reply = CommOf(network).SetValue(static_cast<uint16_t>(old), kIdModemAddress, newText);
+        TWYXOperations operations(&comm, modem.GetConnection());
+        reply = comm.SetValue(static_cast<uint16_t>(old), kIdModemAddress, newText);
     }
     if (IsAddressEcho(reply, entered)) {
         modem.SetAddress(static_cast<uint16_t>(entered));
@@ -278,16 +265,17 @@ void OfferSynchronization(TMModem& modem, const std::function<void()>& refresh)
 
 void ResetModem(TMNetwork& network, TMModem& modem, const std::function<void()>& refresh)
 {
-    if (!network.GetComm() || RefusedAsDefaultSettings(modem))
+    if (!network.GetComm())
         return;
+    TWYXCommModule& comm = ModemComm(modem);
     if (!ConfirmYesNo("Really reset modem " + modem.GetName() + "?"))
         return;
     const uint16_t address = AssociateModemHardware(network, &modem);
     {
-        TWYXOperations operations(&CommOf(network), modem.GetConnection());
+        TWYXOperations operations(&comm, modem.GetConnection());
         bool resetting = false;
         try {
-            CommOf(network).SetValueAndVerify(address, kIdResetModem, "True");
+            comm.SetValueAndVerify(address, kIdResetModem, "True");
         } catch (const NoResponseException&) {
             resetting = true;
         } catch (const std::exception& e) {
@@ -307,16 +295,17 @@ void ResetModem(TMNetwork& network, TMModem& modem, const std::function<void()>&
 
 void RestoreFactorySettings(TMNetwork& network, TMModem& modem, const std::function<void()>& refresh)
 {
-    if (!network.GetComm() || RefusedAsDefaultSettings(modem))
+    if (!network.GetComm())
         return;
+    TWYXCommModule& comm = ModemComm(modem);
     if (!ConfirmYesNo("Really restore factory settings of modem " + modem.GetName() + "?"))
         return;
     const uint16_t address = AssociateModemHardware(network, &modem);
     {
-        TWYXOperations operations(&CommOf(network), modem.GetConnection());
+        TWYXOperations operations(&comm, modem.GetConnection());
         bool restored = false;
         try {
-            restored = CommOf(network).SetValueAndVerify(address, kIdRestoreFactorySettings, "True");
+            restored = comm.SetValueAndVerify(address, kIdRestoreFactorySettings, "True");
             if (!restored)
                 ShowInfoBox("Operation failed");
         } catch (const std::exception& e) {
@@ -332,8 +321,6 @@ void RestoreFactorySettings(TMNetwork& network, TMModem& modem, const std::funct
 
 void SynchronizeModemNow(TMModem& modem)
 {
-    if (RefusedAsDefaultSettings(modem))
-        return;
     INetworkOperations* operations = GetServices().Operations;
     if (!operations) {
         ShowErrorBox(modemtexts::kNoSynchronization);

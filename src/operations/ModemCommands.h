@@ -54,8 +54,9 @@ struct TSendSelectedReport {
     std::vector<std::string> AccessSkipped;     // names of rows above the access level
 };
 
-// Every command below that reads from or writes to a modem refuses the network's default modem
-// settings (its prototype) with kDefaultSettingsAreNoModem: the attached modem would answer.
+// Every command below that reads from or writes to a modem takes the modem's comm module through
+// ModemComm (ModemDetection.h) before it asks anything, and so refuses the network's default modem
+// settings (its prototype) with EDefaultSettingsAreNoModem: the attached modem would answer.
 
 // The connection check of the program's network operations; false for a modem without a
 // network or a network without a comm module.
@@ -84,7 +85,7 @@ bool IsAddressEcho(const std::string& reply, int address);
 
 // "Change Address": asks for the new address, and on request sends it to the modem at its old
 // address. The modem's echo is compared as a number. refresh redraws the page.
-void ChangeModemAddress(TMNetwork& network, TMModem& modem, const std::function<void()>& refresh);
+void ChangeModemAddress(TMModem& modem, const std::function<void()>& refresh);
 
 // "Reset Modem" and "Restore factory settings", each after a confirmation; a reset ends in a
 // time-out, which counts as done.

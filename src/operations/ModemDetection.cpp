@@ -10,6 +10,7 @@
 #include "model/MNetwork.h"
 #include "model/MProgress.h"
 #include "model/MServices.h"
+#include "operations/ModemCommands.h"
 #include "operations/WYXOperations.h"
 #include "platform/Exception.h"
 
@@ -77,7 +78,7 @@ uint16_t AssociateUnknownWhileAttachedIsKnown(TMNetwork& network, TMModem& modem
         return AskRemoteAddress(modem);
     if (answer != kCustomButtonOk)
         throw Exception(kCancelled);
-    const std::string connected = AttachedSerial(network.GetComm(), modem.GetConnection());
+    const std::string connected = AttachedSerial(&ModemComm(modem), modem.GetConnection());
     if (TMModem* owner = network.FindModemBySerial(connected))
         throw Exception(std::string("Connected modem is already associated.") + kCrLf + "Modem name: " +
                         owner->GetName() + kCrLf + "Modem Serial Nbr: " + owner->GetSerial() + kCrLf +
@@ -90,6 +91,24 @@ uint16_t AssociateUnknownWhileAttachedIsKnown(TMNetwork& network, TMModem& modem
 }
 
 }  // namespace
+
+EDefaultSettingsAreNoModem::EDefaultSettingsAreNoModem()
+    : Exception(modemtexts::kDefaultSettingsAreNoModem)
+{
+}
+
+TWYXCommModule& ModemComm(const TMModem& modem)
+{
+    if (modem.IsPrototype())
+        throw EDefaultSettingsAreNoModem();
+    TMNetwork* network = modem.GetNetwork();
+    if (!network)
+        throw Exception("The modem is not part of a network.");
+    TWYXCommModule* comm = network->GetComm();
+    if (!comm)
+        throw Exception("The network has no connection.");
+    return *comm;
+}
 
 std::string DetectModem(TMNetwork& network, const std::string& givenSerial)
 {
@@ -125,8 +144,9 @@ uint16_t AssociateModemHardware(TMNetwork& network, TMModem* modem)
 {
     if (!modem)
         throw Exception("Modem not found. No modem was given to associate with its hardware.");
+    TWYXCommModule& comm = ModemComm(*modem);
     const std::string name = modem->GetName();
-    const std::string connected = AttachedSerial(network.GetComm(), modem->GetConnection());
+    const std::string connected = AttachedSerial(&comm, modem->GetConnection());
     const std::string serial = modem->GetSerial();
     if (serial == TMNetwork::kUnknownSerial) {
         if (network.FindModemBySerial(connected))

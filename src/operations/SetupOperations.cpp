@@ -13,6 +13,7 @@
 #include "model/MNetwork.h"
 #include "model/MNetworkTopology.h"
 #include "model/MProgress.h"
+#include "operations/ModemDetection.h"
 #include "operations/WYXOperations.h"
 #include "platform/Exception.h"
 #include "protocol/WYXCommModule.h"
@@ -110,11 +111,11 @@ bool CheckModemConnection(TMModem* modem)
     if (!modem)
         return false;
     TMNetwork* network = modem->GetNetwork();
-    TWYXCommModule* comm = network ? network->GetComm() : nullptr;
-    if (!comm) {
+    if (!network || !network->GetComm()) {
         ShowErrorBox("Internal error: Comm is null");
         return false;
     }
+    TWYXCommModule* comm = &ModemComm(*modem);
     const TWYXConnection* connection = modem->GetConnection();
     const std::string description = connection ? connection->GetDescription() : comm->GetDescription();
     std::unique_ptr<TWYXOperations> operations;
@@ -176,7 +177,9 @@ std::string ConflictLines(const TdWYXValues& conflicts, TMModem* reference, cons
 {
     std::string lines;
     for (const TWYXValue& conflict : conflicts) {
-        TMProperty* property = reference ? reference->GetProperty(conflict.ID) : nullptr;
+        // Looked at, not created: showing a conflict adds no empty setting to the modem.
+        const bool held = reference && reference->Properties.Contains(conflict.ID);
+        TMProperty* property = held ? reference->GetProperty(conflict.ID) : nullptr;
         lines += "CONFLICT: " + TWYXIdentifiers::GetName(conflict.ID) + " in " + referenceName + ": " +
                  (property ? property->GetValue() : std::string()) + " in new modem: " + conflict.Value + kCrLf;
     }
@@ -295,9 +298,10 @@ TMModem* AddModemUsingHardware(TMNetwork* network, bool skipPrompt)
 void ReplaceModemHardware(TMModem* modem, TMNetwork* searchNetwork)
 {
     TMNetwork* network = modem ? modem->GetNetwork() : nullptr;
-    TWYXCommModule* comm = network ? network->GetComm() : nullptr;
-    if (!comm)
+    if (!network || !network->GetComm())
         return;
+    // The new hardware stands on the network's port; the modem it replaces is the one acted on.
+    TWYXCommModule* comm = &ModemComm(*modem);
     const int answer = TCustomButtonDlg::Execute("Replace modem",
                                                  "Please connect your new modem to port " + comm->GetDescription() +
                                                      " or click Change Port to use another port.",

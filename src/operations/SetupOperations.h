@@ -28,6 +28,7 @@ bool CheckNetworkConnection(TMNetwork* network);
 // True when a modem answers; shows nothing and appends what failed to report.
 bool TestNetworkConnection(TMNetwork* network, std::string& report);
 // True when the modem answers on the connection it uses, or the person confirmed the dialog.
+// The network's default modem settings raise EDefaultSettingsAreNoModem (ModemDetection.h).
 bool CheckModemConnection(TMModem* modem);
 // The connection dialog on the network's settings; true on OK.
 bool EditNetworkConnection(TMNetwork* network);
@@ -48,7 +49,8 @@ TMModem* AddModemUsingHardware(TMNetwork* network, bool skipPrompt);
 // keeps its place, name, settings and links and takes the new serial number, after the person
 // confirmed and the hardware passed the compatibility check (or the person accepted the
 // conflicts); then offers to synchronise. The serial number is looked for among the modems of
-// searchNetwork (the modem's own network when null). Transport failures reach the caller.
+// searchNetwork (the modem's own network when null). Transport failures reach the caller; the
+// network's default modem settings raise EDefaultSettingsAreNoModem before anything is asked.
 void ReplaceModemHardware(TMModem* modem, TMNetwork* searchNetwork);
 
 // ---- network frequency change ----

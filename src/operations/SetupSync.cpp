@@ -136,11 +136,11 @@ bool ConfirmSynchronize(TMModem* modem, uint16_t address, bool& fullRead)
 {
     if (!modem || !modem->GetNetwork() || !modem->GetNetwork()->GetTopology())
         return false;
-    TMNetwork* network = modem->GetNetwork();
+    TWYXCommModule& comm = ModemComm(*modem);
     if (!modem->IsSyncNeeded() && !ConfirmYesNo("No local changes, sync not needed. Do you want to sync anyway?"))
         return false;
     try {
-        TWYXOperations probe(network->GetComm(), modem->GetConnection());
+        TWYXOperations probe(&comm, modem->GetConnection());
         probe.GetValue(address, kIdModel);
     } catch (const Exception& e) {
         ShowInfoBox(e.what());
@@ -181,7 +181,7 @@ std::string SendChangedValue(TMModem* modem, uint16_t address, TMProperty* prope
 {
     const std::string old = property->GetValue();
     const WyxId id = property->GetDefinition().id;
-    TWYXCommModule* comm = modem->GetNetwork()->GetComm();
+    TWYXCommModule* comm = &ModemComm(*modem);
     try {
         const std::string echo = comm->SetValue(address, id, old);
         std::string result;
@@ -229,7 +229,7 @@ bool FixProblematicSettings(TMModem* modem, uint16_t address, const TdWYXValues&
     progress.SetMax(static_cast<int>(ids.size()));
     progress.SetPosition(0, "Fixing problems...");
     bool failed = false;
-    TWYXCommModule* comm = modem->GetNetwork()->GetComm();
+    TWYXCommModule* comm = &ModemComm(*modem);
     for (const TWYXValue& entry : ids) {
         if (modem->Properties.Contains(entry.ID)) {
             TMProperty* property = modem->GetProperty(entry.ID);
@@ -249,9 +249,10 @@ bool FixProblematicSettings(TMModem* modem, uint16_t address, const TdWYXValues&
 std::string SaveSettingsToNvm(TMModem* modem, uint16_t address, bool valuesSent, TMProgress& progress, bool* saved)
 {
     TMNetwork* network = modem->GetNetwork();
-    TWYXOperations operations(network->GetComm(), modem->GetConnection());
+    TWYXCommModule& comm = ModemComm(*modem);
+    TWYXOperations operations(&comm, modem->GetConnection());
     try {
-        if (!network->GetComm()->SetValueAndVerify(address, kIdSaveSettings, "Yes"))
+        if (!comm.SetValueAndVerify(address, kIdSaveSettings, "Yes"))
             return std::string("There was a problem saving the settings into modem's Non-Volatile Memory (NVM)") +
                    kCrLf + kCrLf + "Synchronization failed!";
         if (saved)
@@ -265,7 +266,7 @@ std::string SaveSettingsToNvm(TMModem* modem, uint16_t address, bool valuesSent,
         network->Changed();
         if (valuesSent) {
             try {
-                network->GetComm()->SendValue(address, kIdResetModem, "Yes");
+                comm.SendValue(address, kIdResetModem, "Yes");
             } catch (const std::exception& e) {
                 DebugLog(std::string("SaveSettingsToNvm: the reset was not sent: ") + e.what());
             }
@@ -295,13 +296,14 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
     bool fullRead = false;
     if (!ConfirmSynchronize(modem, address, fullRead))
         return;
+    TWYXCommModule& comm = ModemComm(*modem);
 
     TSyncReport report;
     TMProgress progress(0, "Synchronizing");
     TdWYXValues received;
     {
-        TWYXOperations operations(network->GetComm(), modem->GetConnection());
-        network->GetComm()->SetCommandMode(ccmRaw);
+        TWYXOperations operations(&comm, modem->GetConnection());
+        comm.SetCommandMode(ccmRaw);
         int count = 0;
         if (address == 0) {
             received = operations.GetAllValues(0, progress, count);
@@ -344,8 +346,8 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
         }
     }
     progress.SetMax(modem->Properties.GetCount() - 1);
-    auto operations = std::make_unique<TWYXOperations>(network->GetComm(), modem->GetConnection());
-    network->GetComm()->SetCommandMode(ccmRaw);
+    auto operations = std::make_unique<TWYXOperations>(&comm, modem->GetConnection());
+    comm.SetCommandMode(ccmRaw);
     for (TMProperty* property = modem->Properties.First(); property; property = modem->Properties.Next()) {
         progress.Step("Sending changed values");
         if (!property->IsSyncNeeded() || !topology->IsSettingApplicable(property, modem))
@@ -366,7 +368,6 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
             property->SetSyncNeeded(false);
             continue;
         }
-        TWYXCommModule& comm = *network->GetComm();
         const bool connected = comm.IsConnected();
         std::string problem;
         try {
@@ -434,7 +435,7 @@ void SynchronizeModem(TMModem* modem, TSyncReport* reportOut)
     }
 
     if (report.KeySent) {
-        const std::string inModem = network->GetComm()->GetValue(address, kIdKeyChecksum);
+        const std::string inModem = comm.GetValue(address, kIdKeyChecksum);
         const std::string inNetwork = network->GetPrototype()->GetProperty(kIdKeyChecksum)->GetValue();
         if (inModem != inNetwork) {
             report.Problems.push_back("Encryption cheksum in modem (" + inModem + ") does not match the network's (" +

@@ -362,6 +362,20 @@ std::string TWYXParameter::RefusalText(std::string_view text) const
     return "Invalid value \"" + shown + "\" for " + GetIDText() + ": " + GetErrorText();
 }
 
+std::string TWYXParameter::AcceptedForm()
+{
+    const TdWyxParameterError before = error_;
+    const std::string form = AcceptedTextForm(GetValueType());
+    const TStringList& choices = GetChoiceDescriptions();
+    error_ = before;
+    if (choices.Count() == 0)
+        return form;
+    std::string text = "one of ";
+    for (int i = 0; i < choices.Count(); ++i)
+        text += (i > 0 ? ", " : "") + choices[i];
+    return text + ", or " + form;
+}
+
 std::string TWYXParameter::ToString()
 {
     // The log line must not hide an earlier failure from a sender that checks the error code

@@ -73,6 +73,9 @@ public:
     // Why the last SetValue refused the text: "Invalid value \"<text>\" for <ID>: <error text>",
     // the text hidden for encryption-key IDs. Senders refuse with it before anything is sent.
     std::string RefusalText(std::string_view text) const;
+    // What the ID's value takes, in words for a person: its choices, when it has static choices,
+    // and the form of its value type.
+    std::string AcceptedForm();
     double GetNumericValue();
 
     void LoadChoices();

@@ -569,4 +569,51 @@ TValueFromText ValueFromTextOf(int type)
     return type >= 0 && type < kWyxValueTypeCount ? kFromText[type] : nullptr;
 }
 
+std::string AcceptedTextForm(int type)
+{
+    switch (type) {
+    case vtUInt8: return "a whole number from 0 to 255";
+    case vtUInt16: return "a whole number from 0 to 65535";
+    case vtUInt32: return "a whole number from 0 to 4294967295";
+    case vtBoolean: return "a whole number, true or false";
+    case vtInt8: return "a whole number from -128 to 127";
+    case vtInt16: return "a whole number from -32768 to 32767";
+    case vtInt32:
+        return "a whole number from -2147483648 to 4294967295 (decimal, 0x hexadecimal or 0 octal)";
+    case vtWord: return "one or two hexadecimal bytes, such as 12ab";
+    case vtString:
+        return "a text of at most " + std::to_string(TWYXParameter::kMaxValueLength) + " characters";
+    case vtRssiRecordType1: return "an RSSI record such as \"-70 dBm, From 5 Max/Min -60/-80\"";
+    case vtRssiRecordType2: return "an RSSI record such as \"-70 dBm, From 5\"";
+    case vtByte: return "a hexadecimal byte from 0 to ff";
+    case vtSourceRoute:
+        return "at most " + std::to_string(kMaxSourceRouteItems) +
+               " comma-separated hexadecimal items, each an entry of up to four digits, the entry, \":\" "
+               "and an address of up to eight digits, or \":\" and the address alone";
+    case vtIdentifierList:
+        return "at most " + std::to_string(kMaxIdentifiers) + " comma-separated WYX IDs, such as 1.256,1.257";
+    case vtDate:
+    case vtDateTime: return "eight digits DDMMYYYY, such as 31122010";
+    case vtAlarmBits1:
+        return "alarm names (\"SWR Alarm\", \"WakeUp Alarm\", \"PA Temp Alarm\") separated by commas";
+    case vtDiagnosticsMessage1:
+        return "an RSSI record, a supply voltage and alarm names, separated by commas";
+    case vtRssiCalibrationValues:
+        return std::to_string(kCalibrationPairs) +
+               " comma-separated pairs a=b, with a from 0 to 179 and b from 0 to 255";
+    case vtAccess1: return "a level digit, \":\" and eight characters, such as 2:ABCDEFGH";
+    case vtPacketFilterName:
+        return "a filter number from 0 to 65535, \":\" and a name of at most " +
+               std::to_string(kFilterNameField - 1) + " characters";
+    case vtPacketFilterHeader:
+        return "eight comma-separated pieces: two numbers from 0 to 65535, a hexadecimal number up to "
+               "ffff, four numbers from 0 to 255 and the escaped bytes";
+    case vtPacketFilterLines:
+        return "up to " + std::to_string(kFilterLineGroups) + " comma-separated groups of four escaped bytes";
+    case vtMixedString:
+        return "escaped bytes, at most " + std::to_string(TWYXParameter::kMaxValueLength) + " of them";
+    default: return "no text: a value of this type cannot be entered";
+    }
+}
+
 }  // namespace wyx

@@ -38,5 +38,8 @@ using TValueFromText = TdWyxParameterError (*)(const std::string& text, WyxId id
 // Null for the types that have no text form.
 TValueToText ValueToTextOf(int type);
 TValueFromText ValueFromTextOf(int type);
+// What a text of the type must look like for text-to-value to take it, in words for a person
+// ("a whole number from 0 to 65535").
+std::string AcceptedTextForm(int type);
 
 }  // namespace wyx

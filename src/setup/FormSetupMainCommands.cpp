@@ -423,6 +423,12 @@ bool TSetupMainForm::RuleAllows(TCommandRule rule)
         return !GetActiveNetworkId().empty();
     case TCommandRule::ActiveModemDependent:
         return !GetActiveModemId().empty();
+    case TCommandRule::ActiveModemHardware: {
+        // The default modem settings are a template: no hardware to act on.
+        const std::string modemId = GetActiveModemId();
+        const TMModem* modem = modemId.empty() ? nullptr : system->FindModem(modemId);
+        return !modemId.empty() && !(modem && modem->IsPrototype());
+    }
     case TCommandRule::ModemNew:
         return networks > 0 && (visibleView(views::kGraphicalNetworkView) || visibleView(views::kListNetworkView));
     case TCommandRule::ModemAddLink: {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/DebugLog.h"
+#include "foundation/Dialogs.h"
 #include "foundation/WYXIds.h"
 #include "model/MProperty.h"
 #include "protocol/WYXIdentifiers.h"
@@ -88,7 +89,13 @@ void TMWyxIdEditorForm::SetValue(const TWYXValue& value)
 void TMWyxIdEditorForm::ButtonOkClick()
 {
     if (Editor) {
-        Editor->Apply();
+        try {
+            Editor->Apply();
+        } catch (const EInvalidValue& e) {
+            // The dialog stays open on the typed text, which the person may correct.
+            ShowInfoBox(e.what());
+            return;
+        }
         Value = Editor->GetValue();
         Values.clear();
         for (TMProperty* property : Editor->GetProperties())

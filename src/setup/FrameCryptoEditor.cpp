@@ -190,6 +190,13 @@ void TMFrameCryptoEditor::Apply()
         return;
     const TGeneratedKeyTexts texts{FromQString(LabeledEditRadioKey->text()), FromQString(LabeledEditAuxKey->text()),
                                    FromQString(LabeledEditKeyMaterialHash->text())};
+    // All of them are checked before any is written: a refusal leaves every key as it was.
+    for (const auto& [id, text] : {std::pair{kIdRadioKey, &texts.RadioKey},
+                                   std::pair{kIdAuxKey, &texts.AuxKey},
+                                   std::pair{kIdKeyMaterialHash, &texts.KeyMaterialHash}}) {
+        if (!text->empty())
+            CheckTypedValue(id, *text);
+    }
     if (!texts.RadioKey.empty())
         written_.push_back(RadioKeyProperty);
     if (!texts.AuxKey.empty())

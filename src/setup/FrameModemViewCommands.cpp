@@ -71,7 +71,7 @@ void TMModemView::ButtonChangeAddressClick()
     TMModem* modem = GetModem();
     if (!modem || !Network)
         return;
-    ChangeModemAddress(*Network, *modem, [this] { ViewUpdate(); });
+    ChangeModemAddress(*modem, [this] { ViewUpdate(); });
 }
 
 void TMModemView::ButtonResetClick()

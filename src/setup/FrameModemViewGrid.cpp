@@ -35,6 +35,17 @@ namespace {
 // The grid's column widths when it is made, by position.
 constexpr std::array<int, kPropertyColumnCount> kInitialColumnWidths = {158, 222, 116, 100, 160, 32, 24};
 
+// Keeps the text the person typed or chose; one the value's type cannot take is refused, and the
+// setting keeps its value.
+void KeepTypedValue(TMProperty& property, const std::string& text)
+{
+    try {
+        property.SetTypedValue(text);
+    } catch (const EInvalidValue& e) {
+        ShowInfoBox(e.what());
+    }
+}
+
 QImage FoldMark(bool plus)
 {
     QImage image(16, 16, QImage::Format_ARGB32);
@@ -239,7 +250,7 @@ void TMModemView::ConnectAdvancedTab()
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
         // A choice is written at once; closing the list ends the edit.
         if (InPlaceProperty && index >= 0) {
-            InPlaceProperty->SetValue(FromQString(ComboBox1->itemText(index)));
+            KeepTypedValue(*InPlaceProperty, FromQString(ComboBox1->itemText(index)));
             EndEdit(true);
         }
     });
@@ -397,20 +408,26 @@ void TMModemView::OpenInPlaceEditor(int column, int row, TMProperty* property)
 void TMModemView::EndEdit(bool accept)
 {
     if (InPlaceProperty) {
+        TMProperty* property = InPlaceProperty;
+        std::string text;
+        bool write = false;
         if (accept) {
             if (MaskEdit1->isVisible()) {
-                const std::string text = FromQString(MaskEdit1->text());
+                text = FromQString(MaskEdit1->text());
                 // An empty key edit means nothing was typed: the stored key stays.
-                if (!(IsCryptoKeyId(InPlaceProperty->GetWyxId()) && text.empty()))
-                    InPlaceProperty->SetValue(text);
+                write = !(IsCryptoKeyId(property->GetWyxId()) && text.empty());
             } else if (ComboBox1->isVisible() && ComboBox1->currentIndex() >= 0) {
-                InPlaceProperty->SetValue(FromQString(ComboBox1->currentText()));
+                text = FromQString(ComboBox1->currentText());
+                write = true;
             }
         }
+        // The editor closes before a refusal is shown: the message's own loop finds no edit open.
         InPlaceProperty = nullptr;
         HideInPlaceEditors();
         MaskEdit1->clear();
         DrawGrid1->setFocus();
+        if (write)
+            KeepTypedValue(*property, text);
     }
     DrawGrid1->Repaint();
 }

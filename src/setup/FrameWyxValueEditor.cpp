@@ -135,6 +135,9 @@ bool TMFrameDynamicValueEditor::eventFilter(QObject* watched, QEvent* event)
 void TMFrameDynamicValueEditor::Apply()
 {
     const std::string text = FromQString(EditValue->text());
+    // Checked before anything is written; an unchanged text is no new value.
+    if (text != ReferenceText())
+        CheckTypedValue(EditedId(), text);
     if (EditedProperty)
         EditedProperty->SetValue(text);
     EditedValue.Value = text;
@@ -197,6 +200,9 @@ void TMFrameStaticChoiceEditor::Apply()
     const int index = ComboBoxStaticChoices->currentIndex();
     if (index < 0 || index >= static_cast<int>(Choices.size()))
         return;
+    const std::string& choice = Choices[static_cast<size_t>(index)].first;
+    if (choice != (EditedProperty ? EditedProperty->GetValue() : EditedValue.Value))
+        CheckTypedValue(EditedId(), choice);
     if (EditedProperty)
         EditedProperty->SetChoiceIndex(index);
     EditedValue.Value = Choices[static_cast<size_t>(index)].first;

@@ -38,7 +38,8 @@ public:
     TMObserverFrame* CreateNew(QWidget*) override { return nullptr; }
 
     virtual void SetProperty(TMProperty* property) { EditedProperty = property; }
-    // Writes the edit into the property (when there is one) and into the value.
+    // Writes the edit into the property (when there is one) and into the value. A changed text
+    // that the ID's value type cannot take raises EInvalidValue (MProperty.h) and writes nothing.
     virtual void Apply() = 0;
     // The properties Apply wrote to.
     virtual std::vector<TMProperty*> GetProperties();

@@ -53,7 +53,7 @@ constexpr TCommandDef kCommands[] = {
     {"ModemSetMaster", "Modem", "Set as master", 0, true, R::ActiveModemDependent},
     {"ModemCopyToDefaults", "Modem", "Copy to defaults", 0, true, R::ActiveModemDependent},
     {"ModemDuplicate", "Modem", "Duplicate", 0, true, R::ActiveModemDependent},
-    {"ModemReplace", "Modem", "&Replace modem", 0, true, R::ActiveModemDependent},
+    {"ModemReplace", "Modem", "&Replace modem", 0, true, R::ActiveModemHardware},
     {"ModemModel", "Modem", "Choose model", 0, true, R::ActiveModemDependent},
     {"ModemDeleteUnsupportedIds", "Modem", "Remove unsupported ", 0, true, R::ActiveModemDependent},
     {"ModemAddLink", "Modem", "Add &link", 'L', true, R::ModemAddLink},

@@ -17,6 +17,7 @@ enum class TCommandRule {
     NetworkDependent,        // a network is active
     ActiveNetworkDependent,  // a network is active
     ActiveModemDependent,    // a modem is active
+    ActiveModemHardware,     // a modem is active and it is not a network's default settings
     ModemNew,                // a network exists and the design view or modem list shows
     ModemAddLink,
     ModemDeleteIncomingLinks,

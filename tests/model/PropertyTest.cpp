@@ -249,3 +249,50 @@ TEST_F(PropertyTest, VersionOneIniSections)
     EXPECT_EQ(untouched.GetWyxId(), kWyxNoId);
     EXPECT_EQ(untouched.ReceivedCount, 0);
 }
+
+TEST_F(PropertyTest, ATypedValueIsCheckedBeforeItIsKept)
+{
+    const std::string longName(254, 'n');
+    const struct {
+        const char* id;
+        std::string typed;
+        std::string message;  // empty: kept
+    } cases[] = {
+        {"1.398", "70000",
+         "Invalid value \"70000\" for 1.398 (Modem address): enter a whole number from 0 to 65535. The setting keeps "
+         "its value."},
+        {"1.398", "12a",
+         "Invalid value \"12a\" for 1.398 (Modem address): enter a whole number from 0 to 65535. The setting keeps "
+         "its value."},
+        {"1.769", longName,
+         "Invalid value \"" + longName +
+             "\" for 1.769 (Modem name): enter a text of at most 253 characters. The setting keeps its value."},
+        {"1.800", "Max",
+         "Invalid value \"Max\" for 1.800 (Transmit power): enter one of Off, Low, Mid, High, or a whole number from "
+         "0 to 255. The setting keeps its value."},
+        {"1.398", "12", ""},
+        {"1.800", "High", ""},
+        {"1.769", "South", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.typed.substr(0, 10));
+        auto p = TMProperty::Create(StringToWyxId(c.id));
+        p->LoadValue("1");
+        p->SetSaveNeeded(false);
+        const Marks before = MarksOf(*p);
+        if (c.message.empty()) {
+            p->SetTypedValue(c.typed);
+            EXPECT_EQ(p->GetValue(), c.typed);
+            EXPECT_TRUE(p->IsSyncNeeded());
+            continue;
+        }
+        try {
+            p->SetTypedValue(c.typed);
+            ADD_FAILURE() << "kept";
+        } catch (const EInvalidValue& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        ExpectMarks(*p, before, "refused");
+        EXPECT_THROW(CheckTypedValue(StringToWyxId(c.id), c.typed), EInvalidValue);
+    }
+}

@@ -110,6 +110,10 @@ TEST_F(TopologyTest, ValuesThatDoNotFitTheModem)
         {"12", "10", minimum, false},
         {"12", "10", maximum, true},
         {"10", "10", maximum, false},
+        // A limit that is not a number is no fit, and no conversion error either.
+        {"", "10", minimum, true},
+        {"10", "[unsupported]", maximum, true},
+        {"", "", minimum, false},
         {"869", "869", kIdFrequency, false},
         {"868", "869", kIdFrequency, true},
     };

@@ -379,6 +379,38 @@ TEST_F(WYXParameterTest, RefusalNamesTheValueAndTheReasonButNeverAKey)
     }
 }
 
+TEST_F(WYXParameterTest, TheAcceptedFormSaysWhatTheRefusedTextShouldHaveBeen)
+{
+    const struct {
+        uint16_t id;
+        std::string refused;  // a text of the type that does not convert
+        std::string form;
+    } cases[] = {
+        {TypeId(vtUInt8), "256", "a whole number from 0 to 255"},
+        {TypeId(vtUInt16), "70000", "a whole number from 0 to 65535"},
+        {TypeId(vtUInt32), "-1", "a whole number from 0 to 4294967295"},
+        {TypeId(vtInt8), "abc", "a whole number from -128 to 127"},
+        {TypeId(vtInt16), "40000", "a whole number from -32768 to 32767"},
+        {TypeId(vtWord), "xyz", "one or two hexadecimal bytes, such as 12ab"},
+        {TypeId(vtString), std::string(254, 's'), "a text of at most 253 characters"},
+        {TypeId(vtByte), "100", "a hexadecimal byte from 0 to ff"},
+        {TypeId(vtDate), "1.1.10", "eight digits DDMMYYYY, such as 31122010"},
+        {TypeId(vtAccess1), "2:short", "a level digit, \":\" and eight characters, such as 2:ABCDEFGH"},
+        {TypeId(vtPacketFilterName), "7:" + std::string(32, 'n'),
+         "a filter number from 0 to 65535, \":\" and a name of at most 31 characters"},
+        {TypeId(vtNone), "1", "no text: a value of this type cannot be entered"},
+        {test::kChoiceId, "Maybe", "one of Off, On, or a whole number from 0 to 255"},
+    };
+    for (const auto& c : cases) {
+        TWYXParameter p;
+        p.SetID(c.id);
+        EXPECT_FALSE(p.SetValue(c.refused)) << c.refused;
+        EXPECT_EQ(p.AcceptedForm(), c.form) << WyxIdToString(c.id);
+        // Asking leaves the refusal's code for the sender that reads it afterwards.
+        EXPECT_NE(p.GetErrorCode(), WYX_PARAM_NO_ERROR);
+    }
+}
+
 TEST_F(WYXParameterTest, RawDataAndLengths)
 {
     TWYXParameter p;

@@ -691,6 +691,37 @@ TEST_F(ModemCommandsOnServer, ReplaceGivesTheModemTheNewSerialNumberOnlyWhenConf
               "Quarry(SN-NEW) remove first Modem Quarry from network.");
 }
 
+TEST_F(ModemCommandsOnServer, ASecondReplacementAsksAboutTheConflictsAgain)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    TMModem* quarry = ModemNamed(network, "Quarry");
+    quarry->SetSerial("SN-OLD");
+    ClickModem("Quarry");
+    const int settingsBefore = quarry->Properties.GetCount();
+    // The hardware differs from the old modem's settings; twice the person declines the
+    // replacement at the conflicts.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        dialogs_.Clear();
+        dialogs_.QueueResult(kCustomButtonOk);
+        dialogs_.QueueResult(mrYes);  // replace
+        dialogs_.QueueResult(mrNo);   // not despite the conflicts
+        dialogs_.QueueResult(mrNo);   // no synchronisation now
+        Run("ModemReplace");
+        const std::vector<std::string> texts = Texts();
+        ASSERT_EQ(texts.size(), 5u) << (texts.empty() ? std::string() : texts.back());
+        EXPECT_EQ(texts[2].rfind("The new modem is not compatible with the old one: \r\nCONFLICT: ", 0), 0u)
+            << texts[2];
+        EXPECT_EQ(texts[3], "Do you wish to synchronize the new modem immediately?");
+        EXPECT_EQ(texts[4],
+                  "You should synchronize the new modem before using it by clicking the Synchronize button");
+        EXPECT_EQ(quarry->GetSerial(), "SN-OLD");
+        // Showing the conflicts added no empty setting to the modem.
+        EXPECT_EQ(quarry->Properties.GetCount(), settingsBefore);
+    }
+}
+
 TEST_F(ModemCommandsOnServer, ReplaceWithoutASelectedModemOffersThePicker)
 {
     TMNetwork* network = AddNorth();
@@ -872,27 +903,5 @@ TEST_F(ModemCommandsOnServer, TheDefaultModemPageNeverTalksToAModem)
 
     EXPECT_FALSE(view->ToolButtonGetSelected->isEnabled());
     EXPECT_FALSE(view->ToolButtonSendSelected->isEnabled());
-
-    // Reached all the same, the page's commands refuse the template: no request goes out,
-    // whatever the person would answer, and the template takes nothing from the attached modem.
-    for (TMPropertyInfo& row : view->List().Rows)
-        row.Selected = row.ID == kIdFrequency && !row.IsCategory;
-    sim_.ClearRequests();
-    const std::pair<const char*, std::function<void()>> commands[] = {
-        {"Send Selected", [view] { view->ToolButtonSendSelectedClick(); }},
-        {"Get Selected", [view] { view->ToolButtonGetSelectedClick(); }},
-    };
-    for (const auto& [name, run] : commands) {
-        SCOPED_TRACE(name);
-        dialogs_.Clear();
-        for (int i = 0; i < 4; ++i)
-            dialogs_.QueueResult(mrYes);
-        run();
-        EXPECT_EQ(Texts(), (std::vector<std::string>{modemtexts::kDefaultSettingsAreNoModem}));
-    }
-    for (const sim::TSimRequest& request : sim_.Requests())
-        EXPECT_NE(request.command, kWyxCmdSetVal) << "a SETVAL of " << request.id << " to " << request.dAddr;
-    EXPECT_EQ(sim_.RequestCount(), 0u);
-    EXPECT_EQ(prototype->GetSerial(), "");
-    EXPECT_EQ(prototype->GetProperty(kIdFrequency)->GetValue(), "458000000");
+    // Every route to them, and to every other command, is in DefaultSettingsPageTest.
 }
