@@ -192,7 +192,7 @@ const TDrawPanel::TLabelText& TDrawPanel::LabelText(const std::string& label) co
     if (labelTexts_.size() >= kMaxCachedLabels)
         labelTexts_.clear();
     TLabelText entry;
-    entry.Text.setText(ToQString(label));
+    entry.Text.setText(ShownText(label));
     entry.Text.setTextFormat(Qt::PlainText);
     entry.Text.setPerformanceHint(QStaticText::AggressiveCaching);
     entry.Text.prepare(QTransform(), *labelFont_);

@@ -2,6 +2,7 @@
 // Byte strings of the core to and from Qt texts: Latin-1 at the boundary, NUL bytes kept.
 
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,20 @@ inline std::string FromQString(const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// The longest text a label, a button, a tree node or a caption is given; a window shows far less,
+// and Qt lays out every character it is given each time a layout asks the control for its size
+// (a name of megabytes would keep the program busy for minutes).
+constexpr size_t kShownTextLength = 200;
+
+// A text to show in a control: the bytes as they are, or their first kShownTextLength
+// characters followed by an ellipsis.
+inline QString ShownText(const std::string& bytes)
+{
+    if (bytes.size() <= kShownTextLength)
+        return ToQString(bytes);
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(kShownTextLength)) + QChar(0x2026);
 }
 
 // The text in the Windows-1252 code page, as peers on other systems turn typed text into bytes

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "../filter/TestSupport.h"
+#include "Screenshots.h"
 #include "UiTestSupport.h"
 #include "files/XMLUtility.h"
 #include "foundation/ScriptedDialogs.h"
@@ -18,9 +21,12 @@
 #include "model/MProgress.h"
 #include "model/MSystem.h"
 #include "setup/FormSetupMain.h"
+#include "setup/FrameToDoView.h"
+#include "setup/FrameTreeSystemView.h"
 #include "setup/SetupProgram.h"
 #include "ui_common/CommandTable.h"
 #include "ui_common/FormProgress.h"
+#include "ui_common/QtText.h"
 
 using namespace wyx;
 using wyx::test::App;
@@ -399,4 +405,50 @@ TEST_F(FileCommands, TheProgressWindowFollowsALargeSaveAndLoadNetworkByNetwork)
     EXPECT_EQ(system().GetModemCount(), 3 * kModems);
     EXPECT_TRUE(window.Showed(loading)) << ::testing::PrintToString(window.positions);
     EXPECT_FALSE(program_->ProgressForm().isVisible());
+}
+
+// A text of megabytes (a name pasted from somewhere) loads whole; the window shows its beginning,
+// so that laying the window out costs what a short name costs.
+TEST_F(FileCommands, TextsOfMegabytesLoadWholeAndTheWindowShowsTheirBeginning)
+{
+    const auto longText = [](char first) {
+        std::string text(4 << 20, first);
+        for (size_t i = 1; i < text.size(); i += 7)
+            text[i] = "<&>\" \x80xyz"[i % 9];
+        text.back() = first;
+        return text;
+    };
+    const std::string systemName = longText('S');
+    const std::string networkName = longText('N');
+    BuildPlant();
+    system().SetName(systemName);
+    system().GetNetwork(0)->SetName(networkName);
+    AnswerSaveDialog("long", 2);
+    form().ExecuteAction("NewFileSaveSystemAs");
+    Open(dir_.File("long.wqxd"));
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs_.Shown().empty()) << dialogs_.Last().text;
+    ASSERT_EQ(system().GetNetworkCount(), 2u);
+    EXPECT_TRUE(system().GetName() == systemName);
+    EXPECT_TRUE(system().GetNetwork(0)->GetName() == networkName);
+    EXPECT_EQ(system().GetNetwork(1)->GetName(), "South");
+
+    const QString shownSystem = ToQString(systemName.substr(0, kShownTextLength)) + QChar(0x2026);
+    const QString shownNetwork = ToQString(networkName.substr(0, kShownTextLength)) + QChar(0x2026);
+    auto* panel = form().TreeView()->findChild<QLabel*>("PanelSystemName");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), shownSystem);
+    auto* heading = form().ToDoView()->findChild<QLabel*>("Label1");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->text() == ShownText("To-do list of " + networkName) ||
+                heading->text() == ShownText("To-do list of " + systemName))
+        << heading->text().left(80).toStdString();
+    QStringList captions;
+    for (QTreeWidgetItemIterator it(form().TreeView()->Tree()); *it; ++it) {
+        captions << (*it)->text(0);
+        EXPECT_LE((*it)->text(0).size(), static_cast<qsizetype>(kShownTextLength + 1));
+    }
+    EXPECT_TRUE(captions.contains(shownNetwork));
+    EXPECT_TRUE(captions.contains("South"));
+    test::Screenshot(&form(), "system_with_names_of_megabytes");
 }
