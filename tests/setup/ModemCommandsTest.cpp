@@ -25,6 +25,7 @@
 #include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "MainWindowSupport.h"
+#include "ModalDialogSupport.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
@@ -59,7 +60,9 @@
 #include "ui_common/CommandTable.h"
 #include "ui_common/DrawPanel.h"
 #include "ui_common/FormProgress.h"
+#include "ui_common/FormCustomButtonDlg.h"
 #include "ui_common/QtText.h"
+#include "ui_common/QtUserDialogs.h"
 
 using namespace wyx;
 using wyx::test::App;
@@ -895,4 +898,77 @@ TEST_F(ModemCommandsOnServer, TheDefaultModemPageNeverTalksToAModem)
     EXPECT_EQ(sim_.RequestCount(), 0u);
     EXPECT_EQ(prototype->GetSerial(), "");
     EXPECT_EQ(prototype->GetProperty(kIdFrequency)->GetValue(), "458000000");
+}
+
+namespace {
+
+// The person's answers as scripted, but the three-button dialog is the program's real one.
+class TRealCustomButtonDialog : public IUserDialogs {
+public:
+    TRealCustomButtonDialog(IUserDialogs& scripted, QWidget* mainWindow) : scripted_(scripted)
+    {
+        qt_.SetMainWindow(mainWindow);
+    }
+    int MessageDlg(const TMessageBox& box) override { return scripted_.MessageDlg(box); }
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override
+    {
+        return scripted_.InputQuery(caption, prompt, value);
+    }
+    int CustomButtonDlg(const std::string& caption, const std::string& text, const std::string& customCaption) override
+    {
+        return qt_.CustomButtonDlg(caption, text, customCaption);
+    }
+
+private:
+    IUserDialogs& scripted_;
+    TQtUserDialogs qt_;
+};
+
+}  // namespace
+
+// Synchronising a modem that has no hardware yet, while the attached modem belongs to another,
+// asks with the three-button dialog; its message shows whole above the buttons.
+TEST_F(ModemCommandsOnServer, TheUnknownAddressBoxShowsItsWholeMessage)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    ModemNamed(network, "Hilltop")->SetSerial("SN-NEW");
+    ModemNamed(network, "Quarry")->SetSerial(TMNetwork::kUnknownSerial);
+    ClickModem("Quarry");
+    auto* view = form().findChild<TMModemView*>("MModemView1");
+    ASSERT_NE(view, nullptr);
+
+    TRealCustomButtonDialog shown(dialogs_, &form());
+    TScopedUserDialogs scope(&shown);
+    QString caption, message;
+    QRect label, buttons;
+    int needed = 0;
+    bool asked = false;
+    test::WhenModal<TFormCustomButtonDlg>([&](TFormCustomButtonDlg& box) {
+        asked = true;
+        QApplication::processEvents();
+        caption = box.windowTitle();
+        auto* text = box.findChild<QLabel*>("Label1");
+        auto* ok = box.findChild<QPushButton*>("ButtonOK");
+        auto* cancel = box.findChild<QPushButton*>("ButtonCancel");
+        if (!text || !ok || !cancel) {
+            ADD_FAILURE() << "the dialog lacks its controls";
+            box.reject();
+            return;
+        }
+        message = text->text();
+        label = QRect(text->mapTo(&box, QPoint(0, 0)), text->size());
+        buttons = QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size());
+        needed = text->heightForWidth(text->width());
+        wyx::test::Screenshot(&box, "unknown_modem_address_box");
+        cancel->click();
+    });
+    view->ButtonSync->click();
+    ASSERT_TRUE(asked) << "no three-button dialog";
+    EXPECT_EQ(caption, "Unknown modem address");
+    EXPECT_TRUE(message.endsWith("click the Set Address button.")) << message.toStdString();
+    // The label is high enough for its wrapped lines, and the buttons stand below it.
+    EXPECT_GE(label.height(), needed);
+    EXPECT_LE(label.bottom(), buttons.top());
+    EXPECT_EQ(ModemNamed(network, "Quarry")->GetSerial(), TMNetwork::kUnknownSerial);
 }
