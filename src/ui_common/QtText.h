@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/TextEncoding.h"
 
@@ -42,6 +43,20 @@ inline std::string AnsiFromQString(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     return Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+// The positions (from 1, counted in characters) of the characters of the text that the
+// Windows-1252 code page cannot carry: AnsiFromQString turns each of them into "?".
+inline std::vector<int> CharactersOutsideAnsi(const QString& text)
+{
+    std::vector<int> positions;
+    int position = 0;
+    for (const char32_t c : text.toUcs4()) {
+        ++position;
+        if (c != U'?' && AnsiFromQString(QString::fromUcs4(&c, 1)) == "?")
+            positions.push_back(position);
+    }
+    return positions;
 }
 
 }  // namespace wyx
