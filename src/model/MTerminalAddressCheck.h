@@ -37,14 +37,14 @@ uint32_t LargestTerminalAddress(uint32_t length);
 // number, too many digits, a text of the wrong length, above the largest address, or all 32
 // bits set (that value means "no address").
 bool TerminalAddressFromText(std::string_view text, const TTerminalAddressRules& rules, uint32_t& address);
-// TerminalAddressFromText with its reason: Legal (address set), Reserved for the "no address"
-// value, Illegal for any other text that stands for no address.
+// TerminalAddressFromText with its reason: Legal (address set), Reserved for the value with all
+// 32 bits set, Illegal for every other text that gives no address.
 TTerminalAddressCheck ConvertTerminalAddress(std::string_view text, const TTerminalAddressRules& rules,
                                              uint32_t& address);
 
 // The whole check (Empty, Illegal, Reserved, InUse, Legal): Legal puts the address into
-// address; every other result leaves it. A
-// candidate that a modem of the network holds is InUse unless it is the address being edited.
+// address; every other result leaves it. A candidate that a modem of the network holds is InUse
+// unless it is the address being edited.
 TTerminalAddressCheck CheckTerminalAddress(std::string_view text, const TTerminalAddressRules& rules,
                                            const TMNetwork* network, int64_t editing, uint32_t& address);
 
