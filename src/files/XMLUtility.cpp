@@ -2,6 +2,7 @@
 
 #include "files/XMLUtility.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "foundation/Protector.h"
 #include "foundation/WYXIds.h"
 #include "platform/Convert.h"
+#include "platform/FileError.h"
 #include "platform/MemoryStream.h"
 
 namespace wyx::XMLUtility {
@@ -93,7 +95,7 @@ void writeProtectedFile(const std::string& fileName, const std::string& text)
 void writePlainFile(const std::string& fileName, std::string_view text)
 {
     if (!WriteFileBytesAtomic(fileName, text))
-        throw Exception("Cannot create file \"" + fileName + "\".");
+        throw Exception(FileNotWrittenText(fileName, errno));
 }
 
 std::string readPlainFile(const std::string& fileName)

@@ -322,13 +322,20 @@ void TMainForm::SetModified(bool value)
 void TMainForm::UpdateCaption()
 {
     if (currentFilter_)
-        ui_->LabelFilterCaption->setText(
-            ToQString(currentFilter_->GetName() + (filterPageModified_ ? " *" : "")));
+        ShowFilterCaption(currentFilter_->GetName() + (filterPageModified_ ? " *" : ""));
     std::string title = "ZORVA Filter Editor " + GetProgramVersionText();
     if (currentFile_)
         title += "[ " + currentFile_->GetDisplayName() + " ]";
     setWindowTitle(ToQString(title));
     QApplication::setApplicationName(ToQString(title));
+}
+
+void TMainForm::ShowFilterCaption(const std::string& caption)
+{
+    // A long name is shortened to the page's width; the hint holds it whole.
+    const QString text = ToQString(caption);
+    ui_->LabelFilterCaption->setText(text);
+    ui_->LabelFilterCaption->setToolTip(text);
 }
 
 void TMainForm::RenameCurrentNode(const void* object, const QString& text)
@@ -608,7 +615,7 @@ void TMainForm::ShowFilter(TWYXFilter* filter)
     frame_->ShowFilter(*filter);
     updating_ = false;
     filterPageModified_ = false;
-    ui_->LabelFilterCaption->setText(ToQString(filter->GetName()));
+    ShowFilterCaption(filter->GetName());
 }
 
 void TMainForm::ApplyFilter(TWYXFilter* filter)

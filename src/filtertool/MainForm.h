@@ -64,6 +64,7 @@ protected:
 private:
     void ClearAll();
     void UpdateCaption();
+    void ShowFilterCaption(const std::string& caption);
     void SetModified(bool value);
     void ShowPage(int kind);
     void RenameCurrentNode(const void* object, const QString& text);

@@ -2,7 +2,10 @@
 
 #include "foundation/StreamString.h"
 
+#include <cerrno>
+
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 
 namespace wyx {
 
@@ -37,7 +40,7 @@ void TStreamString::LoadFromFile(const std::string& path)
 void TStreamString::SaveToFile(const std::string& path) const
 {
     if (!Stream.SaveToFile(path))
-        throw Exception("Cannot create file \"" + path + "\".");
+        throw Exception(FileNotWrittenText(path, errno));
 }
 
 }  // namespace wyx

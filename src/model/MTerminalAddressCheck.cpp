@@ -128,15 +128,21 @@ uint32_t LargestTerminalAddress(uint32_t length)
     return length >= 4 ? 0xFFFFFFFFu : (1u << (8 * length)) - 1;
 }
 
-bool TerminalAddressFromText(std::string_view text, const TTerminalAddressRules& rules, uint32_t& address)
+TTerminalAddressCheck ConvertTerminalAddress(std::string_view text, const TTerminalAddressRules& rules,
+                                             uint32_t& address)
 {
     uint32_t candidate = 0;
-    if (!Candidate(text, rules, candidate))
-        return false;
-    if (candidate > LargestTerminalAddress(rules.Length) || candidate == kNoAddress)
-        return false;
+    if (!Candidate(text, rules, candidate) || candidate > LargestTerminalAddress(rules.Length))
+        return TTerminalAddressCheck::Illegal;
+    if (candidate == kNoAddress)
+        return TTerminalAddressCheck::Reserved;
     address = candidate;
-    return true;
+    return TTerminalAddressCheck::Legal;
+}
+
+bool TerminalAddressFromText(std::string_view text, const TTerminalAddressRules& rules, uint32_t& address)
+{
+    return ConvertTerminalAddress(text, rules, address) == TTerminalAddressCheck::Legal;
 }
 
 TTerminalAddressCheck CheckTerminalAddress(std::string_view text, const TTerminalAddressRules& rules,
@@ -145,8 +151,9 @@ TTerminalAddressCheck CheckTerminalAddress(std::string_view text, const TTermina
     if (text.empty())
         return TTerminalAddressCheck::Empty;
     uint32_t candidate = 0;
-    if (!TerminalAddressFromText(text, rules, candidate))
-        return TTerminalAddressCheck::Illegal;
+    const TTerminalAddressCheck converted = ConvertTerminalAddress(text, rules, candidate);
+    if (converted != TTerminalAddressCheck::Legal)
+        return converted;
     if (InUse(network, candidate) && static_cast<int64_t>(candidate) != editing)
         return TTerminalAddressCheck::InUse;
     address = candidate;

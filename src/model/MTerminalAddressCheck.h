@@ -21,7 +21,8 @@ struct TTerminalAddressRules {
     uint32_t Length = 4;
 };
 
-enum class TTerminalAddressCheck { Empty, Illegal, InUse, Legal };
+// Reserved: the text stands for the one value with all 32 bits set, which means "no address".
+enum class TTerminalAddressCheck { Empty, Illegal, Reserved, InUse, Legal };
 
 // The rules of the network's protocol; false (rules unchanged) without a network, a master or
 // a protocol. A length of 0 or above 4 counts as 4.
@@ -36,9 +37,14 @@ uint32_t LargestTerminalAddress(uint32_t length);
 // number, too many digits, a text of the wrong length, above the largest address, or all 32
 // bits set (that value means "no address").
 bool TerminalAddressFromText(std::string_view text, const TTerminalAddressRules& rules, uint32_t& address);
+// TerminalAddressFromText with its reason: Legal (address set), Reserved for the value with all
+// 32 bits set, Illegal for every other text that gives no address.
+TTerminalAddressCheck ConvertTerminalAddress(std::string_view text, const TTerminalAddressRules& rules,
+                                             uint32_t& address);
 
-// The whole check: Legal puts the address into address; every other result leaves it. A
-// candidate that a modem of the network holds is InUse unless it is the address being edited.
+// The whole check (Empty, Illegal, Reserved, InUse, Legal): Legal puts the address into
+// address; every other result leaves it. A candidate that a modem of the network holds is InUse
+// unless it is the address being edited.
 TTerminalAddressCheck CheckTerminalAddress(std::string_view text, const TTerminalAddressRules& rules,
                                            const TMNetwork* network, int64_t editing, uint32_t& address);
 

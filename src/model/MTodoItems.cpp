@@ -119,7 +119,12 @@ void TMTodoFixAddress::FixTerminal(TMModem& modem)
     const TWYXFilterSet* set = network ? network->GetFilterSet() : nullptr;
     const TTerminalAddressRules rules = set ? TerminalAddressRulesOf(*set) : TTerminalAddressRules{};
     uint32_t entered = 0;
-    if (!TerminalAddressFromText(Trim(NewValue), rules, entered)) {
+    const TTerminalAddressCheck converted = ConvertTerminalAddress(Trim(NewValue), rules, entered);
+    if (converted == TTerminalAddressCheck::Reserved) {
+        ShowErrorBox("The terminal address " + NewValue + " cannot be used: it is reserved for \"no address\".");
+        return;
+    }
+    if (converted != TTerminalAddressCheck::Legal) {
         const std::string entry = set ? LowerCase(set->GetEntryText()) : "decimal";
         ShowErrorBox("The terminal address " + NewValue + " does not fit the network's protocol: it takes " + entry +
                      " addresses of " + std::to_string(rules.Length) + " bytes.");

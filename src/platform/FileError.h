@@ -26,4 +26,8 @@ public:
     using EInOutError::EInOutError;
 };
 
+// "Cannot write file "<path>". <the system's reason for the error number>", e.g. "No space left
+// on device" for a full disk.
+std::string FileNotWrittenText(const std::string& path, int error);
+
 }  // namespace wyx

@@ -125,32 +125,39 @@ bool WriteFileBytesAtomic(const std::string& path, std::string_view bytes)
     int fd = mkstemp(tmp.data());
     if (fd < 0)
         return false;
+    // The reason of the first failure, given back in errno when the clean-up is done.
+    int error = 0;
+    const auto fail = [&error] {
+        if (error == 0)
+            error = errno;
+    };
     const char* p = bytes.data();
     size_t left = bytes.size();
-    bool ok = true;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
+            fail();
             break;
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
+    if (error == 0 && ::fsync(fd) != 0)
+        fail();
     // mkstemp makes the file 0600: keep the mode of the file it replaces, or the usual 0644.
     struct stat old {};
     fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
     if (::close(fd) != 0)
-        ok = false;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+        fail();
+    if (error == 0 && std::rename(tmp.c_str(), path.c_str()) != 0)
+        fail();
+    if (error == 0)
+        return true;
+    ::unlink(tmp.c_str());
+    errno = error;
+    return false;
 }
 
 }  // namespace wyx

@@ -38,6 +38,7 @@ public:
     void Assign(std::string bytes);
 
     bool LoadFromFile(const std::string& path);
+    // As WriteFileBytesAtomic; on failure errno says why.
     bool SaveToFile(const std::string& path) const;
 
 private:
@@ -48,7 +49,7 @@ private:
 // Reads a whole file as bytes; false when it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& out);
 // Writes bytes to a temporary file in the same folder, then renames it over the target, so a
-// failure leaves any old file intact.
+// failure leaves any old file intact. On failure errno says why (ENOSPC for a full disk).
 bool WriteFileBytesAtomic(const std::string& path, std::string_view bytes);
 
 }  // namespace wyx

@@ -187,6 +187,9 @@ void TAddTerminalAddressForm::EditValueChange()
     case TTerminalAddressCheck::Illegal:
         ShowIndicator("red", "Illegal Value", false);
         break;
+    case TTerminalAddressCheck::Reserved:
+        ShowIndicator("red", "Reserved for \"no address\"", false);
+        break;
     case TTerminalAddressCheck::InUse:
         ShowIndicator("red", "Terminal address is already in use", false);
         break;

@@ -379,11 +379,22 @@ void TChangeRadioSettingsForm::SelectRow(size_t index)
         StringGrid1->selectRow(static_cast<int>(index));
 }
 
+int TChangeRadioSettingsForm::FittingLineHeight(size_t row) const
+{
+    // The delegate gives each line of a cell an equal band of the row: the row is at least as
+    // high as the most lines of any of its cells need in the grid's font.
+    size_t lines = 1;
+    for (int c = 1; c < kRadioGridColumnCount; ++c)
+        lines = std::max(lines, SplitLines(model_->CellText(static_cast<int>(row), c)).size());
+    const int perLine = StringGrid1->fontMetrics().height() + 2;
+    return std::max(Rows_[row].LineHeight(), static_cast<int>(lines) * perLine + 1);
+}
+
 void TChangeRadioSettingsForm::RefreshGrid()
 {
     model_->Refresh();
     for (size_t i = 0; i < Rows_.size(); ++i)
-        StringGrid1->setRowHeight(static_cast<int>(i), Rows_[i].LineHeight());
+        StringGrid1->setRowHeight(static_cast<int>(i), FittingLineHeight(i));
     if (Rows_.empty())
         StringGrid1->setRowHeight(0, kDefaultLineHeight);
     StringGrid1->viewport()->repaint();

@@ -155,6 +155,9 @@ protected:
 
 private:
     void Build();
+    // The height of a row's grid line: the row's own, or more when its cells' lines need more
+    // in the grid's font.
+    int FittingLineHeight(size_t row) const;
 
     TdRadioRowKind kind_;
     QPixmap checked_;

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -137,6 +138,8 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent), serialForm_(new T
     GridPorts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridPorts->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridPorts->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab moves on to the next control, as it does everywhere else in the dialog.
+    GridPorts->setTabKeyNavigation(false);
     GridPorts->verticalHeader()->setVisible(false);
     GridPorts->horizontalHeader()->setStretchLastSection(true);
     LabelNote = new QLabel("Serial Server default settings. Use Serial Server to modify these. Click on a row to use "
@@ -238,7 +241,13 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent), serialForm_(new T
             [this](const QString& text) { ports_[static_cast<size_t>(SelectedStyle())] = text; });
     connect(CheckBoxPassword, &QCheckBox::toggled, this,
             [this](bool on) { SetControlsEnabled(GroupPasswordOptions, on); });
-    connect(GridPorts, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { UseGridRow(row); });
+    // A row is used when it is chosen (clicked, or selected with the arrow keys), not when the grid
+    // merely gets the focus: entering it with Tab makes a cell current without choosing a row.
+    connect(GridPorts, &QTableWidget::itemSelectionChanged, this, [this] {
+        const QModelIndexList rows = GridPorts->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            UseGridRow(rows.front().row());
+    });
     connect(GridPorts, &QTableWidget::cellDoubleClicked, this, [this] { Guarded(&TConnectForm::TestConnection); });
     connect(ButtonChangePortSettings, &QPushButton::clicked, this, [this] { ChangePortSettings(); });
     connect(ButtonDetectPorts, &QPushButton::clicked, this, [this] { Guarded(&TConnectForm::DetectPorts); });

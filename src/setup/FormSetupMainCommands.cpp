@@ -416,8 +416,10 @@ bool TSetupMainForm::RuleAllows(TCommandRule rule)
     case TCommandRule::FileSaveSystem:
         return system->IsModified();
     case TCommandRule::FileImport:
-    case TCommandRule::FileDeleteNetwork:
         return networks > 0;
+    case TCommandRule::FileDeleteNetwork:
+        // The network to delete is the one selected.
+        return networks > 0 && activeNetwork() != nullptr;
     case TCommandRule::NetworkDependent:
     case TCommandRule::ActiveNetworkDependent:
         return !GetActiveNetworkId().empty();

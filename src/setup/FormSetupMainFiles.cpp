@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStackedWidget>
+#include <cerrno>
 
 #include "files/MXMLThread.h"
 #include "files/OlderSystemFiles.h"
@@ -19,6 +20,7 @@
 #include "model/MProgress.h"
 #include "model/MSystem.h"
 #include "platform/Exception.h"
+#include "platform/FileError.h"
 #include "setup/FormSetupMain.h"
 #include "setup/FrameToDoView.h"
 #include "setup/FrameTreeSystemView.h"
@@ -262,6 +264,11 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
         confirmed = SaveDialog1.FileName;
         target = ChangeExtension(SaveDialog1.FileName, ExtensionOfFilterIndex(SaveDialog1.FilterIndex));
     }
+    // A folder is never replaced by a file: the person chooses another name.
+    if (QFileInfo(ToQString(target)).isDir()) {
+        ShowErrorBox(target + " is a folder. The system was not saved: choose another name for the file.");
+        return false;
+    }
     // The extension follows the format, so the file written may be another than the one the
     // person chose or opened: an existing one is replaced only when the person says so.
     if (target != confirmed && QFileInfo::exists(ToQString(target)) &&
@@ -312,13 +319,15 @@ bool TSetupMainForm::SaveSystem(TMSystem* system, const std::string& fileName, b
         } else {
             progress.SetPosition(1, "Exporting file...");
             result = SaveTextFileSafely(target, content);
-            // A write-protected file has been reported; any other failure is told here.
+            const int error = result ? 0 : errno;
+            // A write-protected file has been reported; any other failure is told here, with the
+            // system's reason (a full disk, a missing folder).
             const QFileInfo written(ToQString(target));
             const bool writeProtected =
                 written.exists() &&
                 !(written.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
             if (!result && !writeProtected)
-                ShowErrorBox("The file " + target + " could not be written.");
+                ShowErrorBox(FileNotWrittenText(target, error));
         }
     }
     system->RequestNetworkCheck();

@@ -12,7 +12,10 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <string>
+#include <vector>
 
+#include "foundation/Dialogs.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MCryptoKeys.h"
 #include "model/MModem.h"
@@ -162,6 +165,20 @@ void TMFrameCryptoEditor::ViewUpdate()
 
 void TMFrameCryptoEditor::ButtonGenerateKeyClick()
 {
+    // The keys are made from the pass phrase's Windows-1252 bytes, as every peer makes them: a
+    // character that code page lacks would silently become "?", and "a?" would give the key of
+    // the phrase typed with another character in its place.
+    const std::vector<int> outside = CharactersOutsideAnsi(LabeledEditPasswd->text());
+    if (!outside.empty()) {
+        std::string list;
+        for (int position : outside)
+            list += (list.empty() ? "" : ", ") + std::to_string(position);
+        ShowErrorBox(std::string("The password cannot be used: ") +
+                     (outside.size() == 1 ? "character " + list + " is" : "characters " + list + " are") +
+                     " not in the Windows-1252 code page, so the keys would be those of the same password with \"?\" "
+                     "in place of " + (outside.size() == 1 ? "it" : "them") + ".\r\nPlease use other characters.");
+        return;
+    }
     const std::string phrase = AnsiFromQString(LabeledEditPasswd->text());
     TGeneratedKeyTexts texts = GenerateKeyTexts(phrase);
     LabeledEditRadioKey->setText(ToQString(texts.RadioKey));

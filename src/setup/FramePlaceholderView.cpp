@@ -48,7 +48,7 @@ TMPlaceholderView::~TMPlaceholderView() = default;
 
 void TMPlaceholderView::ViewUpdate()
 {
-    subject_->setText(ToQString(SubjectName(CurrentSubject())));
+    subject_->setText(ShownText(SubjectName(CurrentSubject())));
 }
 
 void TMPlaceholderView::SetSubject(const std::string& objectId)

@@ -113,9 +113,9 @@ QPushButton* TMToDoView::MakeButton(int index)
     }
     QPushButton*& button = made_[row];
     if (!button) {
-        button = new QPushButton(ToQString(caption), ButtonGroup1);
+        button = new QPushButton(ShownText(caption), ButtonGroup1);
         button->setObjectName(QStringLiteral("ButtonToDo%1").arg(index + 1));
-        button->setToolTip(ToQString(hint));
+        button->setToolTip(ShownText(hint));
         texts_[row] = items_[row];
         connect(button, &QPushButton::clicked, this, [this, index] { ButtonGroup1Click(index); });
         button->setGeometry(0, index * RowHeight(), ButtonGroup1->width(), buttonHeight_);
@@ -136,11 +136,11 @@ QPushButton* TMToDoView::MakeButton(int index)
     } else {
         auto& shown = texts_[row];
         if (shown.first != caption) {
-            button->setText(ToQString(caption));
+            button->setText(ShownText(caption));
             shown.first = caption;
         }
         if (shown.second != hint) {
-            button->setToolTip(ToQString(hint));
+            button->setToolTip(ShownText(hint));
             shown.second = hint;
         }
     }
@@ -238,7 +238,7 @@ void TMToDoView::ViewUpdate()
         }
     }
     ButtonGroup1->setMinimumHeight(count * RowHeight());
-    Label1->setText(ToQString(heading));
+    Label1->setText(ShownText(heading));
     scroll_->verticalScrollBar()->setValue(0);
     MakeVisibleButtons();
 }

@@ -128,7 +128,7 @@ std::unique_ptr<TMTreeNodeData> TMTreeSystemView::NewNodeData(const std::string&
 QTreeWidgetItem* TMTreeSystemView::NewNode(const std::string& caption, std::unique_ptr<TMTreeNodeData> data, int image)
 {
     auto* node = new TMTreeNode(std::move(data));
-    node->setText(0, ToQString(caption));
+    node->setText(0, ShownText(caption));
     if (image >= 0 && image < ImageListTreeSystemView.size())
         node->setIcon(0, ImageListTreeSystemView[image]);
     return node;
@@ -198,7 +198,7 @@ void TMTreeSystemView::ViewUpdate()
     {
         TFlagScope updating(Updating);
         TMSystem* system = GetSystem();
-        PanelSystemName->setText(system ? ToQString(system->GetName()) : QString());
+        PanelSystemName->setText(system ? ShownText(system->GetName()) : QString());
         UpdateCaption();
         UpdateMonitoringNode();
         if (system) {
@@ -260,7 +260,7 @@ void TMTreeSystemView::UpdateNetworkNodes(TMNetwork& network)
             if (!data || data->SubjectName != network.ObjectId)
                 continue;
             if (data->NodeKind == nodekind::kNetworkRoot) {
-                node->setText(0, ToQString(GetNetworkCaption(&network)));
+                node->setText(0, ShownText(GetNetworkCaption(&network)));
             } else if (data->ViewName == views::kListNetworkView) {
                 RefreshModemNodes(node, network);
                 return;
@@ -282,7 +282,7 @@ void TMTreeSystemView::RefreshModemNodes(QTreeWidgetItem* modemsNode, TMNetwork&
             TMModem* modem = network.GetModem(i);
             if (!modem)
                 break;
-            modemsNode->child(i)->setText(0, ToQString(modem->GetName()));
+            modemsNode->child(i)->setText(0, ShownText(modem->GetName()));
             SetModemIcon(modemsNode->child(i), *modem);
         }
         return;

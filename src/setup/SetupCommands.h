@@ -13,7 +13,7 @@ enum class TCommandRule {
     Always,
     FileSaveSystem,          // the system is modified
     FileImport,              // the system has a network
-    FileDeleteNetwork,       // the system has a network
+    FileDeleteNetwork,       // a network of the system is selected
     NetworkDependent,        // a network is active
     ActiveNetworkDependent,  // a network is active
     ActiveModemDependent,    // a modem is active

@@ -192,7 +192,7 @@ const TDrawPanel::TLabelText& TDrawPanel::LabelText(const std::string& label) co
     if (labelTexts_.size() >= kMaxCachedLabels)
         labelTexts_.clear();
     TLabelText entry;
-    entry.Text.setText(ToQString(label));
+    entry.Text.setText(ShownText(label));
     entry.Text.setTextFormat(Qt::PlainText);
     entry.Text.setPerformanceHint(QStaticText::AggressiveCaching);
     entry.Text.prepare(QTransform(), *labelFont_);
@@ -496,13 +496,26 @@ void TDrawPanel::DrawFreeLines(TLineRaster& lines)
             lines.DrawLine(icon->Pos, GetMousePosOnBackPlane(), Settings().LineWidth_FreeLine, Settings().Color_Link);
 }
 
+QRect TDrawPanel::IconLabelRect(const TDPIconObject& icon) const
+{
+    return icon.Label.empty() ? QRect() : LabelRect(icon, LabelText(icon.Label), GetMaxRadius());
+}
+
+QRect TDrawPanel::LabelRect(const TDPIconObject& icon, const TLabelText& label, int32_t r) const
+{
+    const int height = labelMetrics_->height();
+    const TPoint at = icon.GetLabelPos(height, label.Width, r);
+    // A label wider than the plane keeps its left end on it.
+    const int x = std::max(0, std::min(at.X, GetBackPlaneWidth() - label.Width));
+    return {x, at.Y, label.Width, height};
+}
+
 void TDrawPanel::DrawIcons(QPainter& painter, const QRect& window, int32_t r)
 {
     const TDrawPanelSettings& s = Settings();
     const int w = IconSize().cx;
     const int h = IconSize().cy;
     const int m = s.HiLiteDistance + s.LineWidth_HiLite;
-    const int fontHeight = labelMetrics_->height();
     // Above the centre the box and frame reach furthest, below it the label.
     const int up = h / 2 + m + s.LineWidth_HiLite + 1;
     const int down = std::max(r, h / 2 + m + s.LineWidth_HiLite + 1);
@@ -516,9 +529,10 @@ void TDrawPanel::DrawIcons(QPainter& painter, const QRect& window, int32_t r)
         if (pos.Y + down < window.top() || pos.Y - up > window.bottom())
             continue;
         const TLabelText* label = icon.Label.empty() ? nullptr : &LabelText(icon.Label);
-        const int labelWidth = label ? label->Width : 0;
-        const int halfWidth = std::max(side, labelWidth / 2 + 1);
-        if (pos.X + halfWidth < window.left() || pos.X - halfWidth > window.right())
+        const QRect labelRect = label ? LabelRect(icon, *label, r) : QRect();
+        const int left = label ? std::min(pos.X - side, labelRect.left()) : pos.X - side;
+        const int right = label ? std::max(pos.X + side, labelRect.right()) : pos.X + side;
+        if (right < window.left() || left > window.right())
             continue;
 
         const TRect box = IconBox(pos, w, h);
@@ -527,10 +541,9 @@ void TDrawPanel::DrawIcons(QPainter& painter, const QRect& window, int32_t r)
             DrawRectangle(painter, box.Left - m, box.Top - m, box.Right + m + 1, box.Bottom + m + 1);
         }
         if (label) {
-            const TPoint at = icon.GetLabelPos(fontHeight, labelWidth, r);
             if (!s.IconLabelBgTransparent)
-                painter.fillRect(QRect(at.X, at.Y, labelWidth, fontHeight), ToQColor(s.Color_IconLabelBg));
-            DrawLabel(painter, at.X, at.Y, *label, s.Color_IconLabel);
+                painter.fillRect(labelRect, ToQColor(s.Color_IconLabelBg));
+            DrawLabel(painter, labelRect.left(), labelRect.top(), *label, s.Color_IconLabel);
         }
         if (const QImage* picture = IconPicture(icon.ImageIndex))
             painter.drawImage(box.Left, box.Top, *picture);

@@ -45,6 +45,10 @@ public:
     QMenu* LinkPopupMenu = nullptr;
 
     void ReDrawPlane() override;
+    // Where the icon's label is drawn on the plane: centred under the icon, moved sideways as
+    // far as it takes to keep it on the plane (an icon near the edge keeps its label readable).
+    // Empty for an icon without label.
+    QRect IconLabelRect(const TDPIconObject& icon) const;
     // Renders the visible window as the next paint shows it.
     const QImage& RenderVisibleWindow();
     // Saves the whole plane, drawn afresh, as a bitmap file; throws Exception on failure.
@@ -95,6 +99,8 @@ private:
         TColor Color = 0;
     };
     const TLabelText& LabelText(const std::string& label) const;
+    // IconLabelRect for the label's text and the icons' radius.
+    QRect LabelRect(const TDPIconObject& icon, const TLabelText& label, int32_t r) const;
     // Draws the label with its upper left corner at the point.
     void DrawLabel(QPainter& painter, int x, int y, const TLabelText& label, TColor color);
     void SyncScrollBars();

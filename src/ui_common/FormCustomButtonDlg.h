@@ -23,7 +23,11 @@ public:
                 const std::string& customCaption);
 
 private:
+    // Makes the window high enough for the whole message at its width.
+    void FitMessage();
+
     std::unique_ptr<Ui::CustomButtonDlg> ui_;
+    int designedMinimumHeight_ = 0;
 };
 
 }  // namespace wyx

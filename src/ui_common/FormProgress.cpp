@@ -109,7 +109,7 @@ void TProgressForm::StepWithText(const std::string& text)
 {
     Step();
     ProgressBar1->setToolTip(ToQString(text));
-    LabelProgressInfo->setText(ToQString(text));
+    LabelProgressInfo->setText(ShownText(text));
 }
 
 void TProgressForm::Step() { ProgressBar1->setValue(std::min(ProgressBar1->value() + 1, ProgressBar1->maximum())); }
@@ -117,7 +117,7 @@ void TProgressForm::Step() { ProgressBar1->setValue(std::min(ProgressBar1->value
 void TProgressForm::SetPosition(int position, const std::string& text)
 {
     ProgressBar1->setValue(std::clamp(position, ProgressBar1->minimum(), ProgressBar1->maximum()));
-    LabelProgressInfo->setText(ToQString(text));
+    LabelProgressInfo->setText(ShownText(text));
 }
 
 void TProgressForm::Complete(const std::string& text) { SetPosition(ProgressBar1->maximum(), text); }

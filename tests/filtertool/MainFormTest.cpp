@@ -32,6 +32,7 @@
 #include "foundation/Dialogs.h"
 #include "foundation/ScriptedDialogs.h"
 #include "platform/MemoryStream.h"
+#include "ui_common/ElidedLabel.h"
 
 using namespace wyx;
 using wyx::test::TempFolder;
@@ -702,4 +703,40 @@ TEST_F(FilterEditor, TheTreeShowsNoExpandArrows)
     }
     EXPECT_EQ(rows, 3);
     Shot("filter_editor_tree_without_arrows");
+}
+
+// A long filter name stays within the Filter page: the page is not widened past the window, so
+// the help texts beside the fields stay in view, and the caption ends with the modified mark.
+TEST_F(FilterEditor, ALongFilterNameDoesNotWidenTheFilterPage)
+{
+    NewFileWithFilter();
+    ASSERT_NE(Page(), nullptr);
+    Shot("wyxfed_filter_page_short_name");
+    auto* scroll = Find<QScrollArea>("ScrollBoxFilter");
+    auto* help = Find<QLabel>("LabeledEditNameHelp");
+    auto* caption = Find<TElidedLabel>("LabelFilterCaption");
+    const QString name = QString(300, QLatin1Char('W')) + QStringLiteral(" tail");
+    Find<QLineEdit>("LabeledEditName")->setText(name);
+    Open(Node(0, 0));  // applies the name to the filter
+    Open(Node(0, 0, 0));
+    SetText("LabeledEditID", "7");  // modified: the caption takes its mark
+    QApplication::processEvents();
+    Shot("wyxfed_filter_page_long_name");
+    const int viewport = scroll->viewport()->width();
+    EXPECT_LE(scroll->widget()->width(), viewport);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    const QRect helpInView(help->mapTo(scroll->viewport(), QPoint(0, 0)), help->size());
+    EXPECT_LE(helpInView.right(), viewport - 1);
+    EXPECT_GT(help->width(), 0);
+    EXPECT_LE(caption->width(), viewport);
+    // The caption shows the beginning and the end of the name with the mark; it holds the whole
+    // name, and so does its hint.
+    const QString shown = caption->ShownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("WWW")) && shown.endsWith(QStringLiteral(" tail *")) &&
+                shown.contains(QChar(0x2026)))
+        << shown.toStdString();
+    EXPECT_LE(caption->fontMetrics().horizontalAdvance(shown), caption->contentsRect().width());
+    EXPECT_EQ(caption->text(), name + QStringLiteral(" *"));
+    EXPECT_EQ(caption->toolTip(), name + QStringLiteral(" *"));
+    EXPECT_EQ(Text("LabeledEditName"), name);
 }

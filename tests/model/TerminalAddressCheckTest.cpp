@@ -78,6 +78,7 @@ TEST_F(TerminalAddressCheck, AnAddressInUseIsFreeOnlyWhileItIsEdited)
     uint32_t address = 99;
     EXPECT_EQ(CheckTerminalAddress("", rules, network.get(), -1, address), TTerminalAddressCheck::Empty);
     EXPECT_EQ(CheckTerminalAddress("x", rules, network.get(), -1, address), TTerminalAddressCheck::Illegal);
+    EXPECT_EQ(CheckTerminalAddress("4294967295", rules, network.get(), -1, address), TTerminalAddressCheck::Reserved);
     EXPECT_EQ(CheckTerminalAddress("7", rules, network.get(), -1, address), TTerminalAddressCheck::InUse);
     EXPECT_EQ(address, 99u);
     EXPECT_EQ(CheckTerminalAddress("7", rules, network.get(), 7, address), TTerminalAddressCheck::Legal);

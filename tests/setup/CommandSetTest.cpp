@@ -329,3 +329,37 @@ TEST_F(CommandSet, CopyAndPasteWorkOnTheFocusedEditControl)
     form().Commands().UpdateActions();
     EXPECT_FALSE(form().Action("EditPaste1")->isEnabled());
 }
+
+// With networks in the system but none selected (the monitoring entry chosen) there is nothing
+// for "Delete network" to delete: its menu item is disabled and the command does nothing.
+TEST_F(CommandSet, DeleteNetworkWaitsForASelectedNetwork)
+{
+    AddNorth();
+    QAction* item = nullptr;
+    for (QAction* action : Menu("MenuNetwork")->actions())
+        if (action->text() == "Delete network")
+            item = action;
+    ASSERT_NE(item, nullptr);
+    struct Case {
+        const char* node;
+        bool selected;
+    } cases[] = {{"Monitoring", false}, {"North", true}, {"Monitoring", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        Click(Node(c.node));
+        form().Commands().UpdateActions();
+        EXPECT_EQ(form().GetActiveNetworkId().empty(), !c.selected);
+        EXPECT_EQ(form().Commands().Allows("FileDeleteNetwork"), c.selected);
+        EXPECT_EQ(item->isEnabled(), c.selected);
+        if (!c.selected) {
+            ShotMenu(Menu("MenuNetwork"), "wyxpc_menu_Network_nothing_selected");
+            dialogs_.QueueResult(mrOk);
+            EXPECT_FALSE(form().Commands().Execute("FileDeleteNetwork"));
+            item->setEnabled(true);  // a click on a stale item
+            item->trigger();
+            EXPECT_EQ(system().GetNetworkCount(), 1u);
+            EXPECT_EQ(dialogs_.Count(), 0u);
+            dialogs_.Clear();
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <arpa/inet.h>
 #include <chrono>
@@ -278,6 +279,44 @@ TEST_F(ConnectForm, TheMainWindowsDialogEditsTheNetworksConnection)
     main.GetSystem()->ResetModified();
 }
 
+// Tab walks through the port grid like any other control: entering it chooses no row, so the
+// serial edits keep their values and OK stays enabled, and the next Tab leaves it.
+TEST_F(ConnectForm, TabIntoTheEmptyPortGridKeepsTheSettingsAndMovesOn)
+{
+    auto program = std::make_unique<TSetupProgram>(std::vector<std::string>{"wyxpc"});
+    TSetupMainForm& main = program->MainForm();
+    main.show();
+    TMNetwork* network = main.GetSystem()->AddNetwork(false);
+    network->GetComm()->SetConnection(comm_);
+    TConnectForm* dialog = main.ConnectForm();
+    QStringList fields;
+    bool okEnabled = false, testEnabled = false, reachedGrid = false;
+    QWidget* afterGrid = nullptr;
+    QTimer::singleShot(0, dialog, [&] {
+        QApplication::setActiveWindow(dialog);
+        dialog->PageControl1->setCurrentIndex(0);
+        dialog->ButtonDetectPorts->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20 && QApplication::focusWidget() != dialog->GridPorts; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reachedGrid = QApplication::focusWidget() == dialog->GridPorts;
+        fields = {dialog->EditSerialPort->text(), dialog->EditSerialBPS->text(), dialog->EditSerialSettings->text()};
+        okEnabled = dialog->ButtonOk->isEnabled();
+        testEnabled = dialog->ButtonTest->isEnabled();
+        wyx::test::Screenshot(dialog, "connection_dialog_tab_in_port_grid");
+        QTest::keyClick(dialog->GridPorts, Qt::Key_Tab);
+        afterGrid = QApplication::focusWidget();
+        dialog->ButtonCancel->click();
+    });
+    EXPECT_FALSE(EditNetworkConnection(network));
+    ASSERT_TRUE(reachedGrid) << "Tab never reached the port grid";
+    EXPECT_EQ(fields, (QStringList{"COM1", "9600", "8N1"}));
+    EXPECT_TRUE(okEnabled);
+    EXPECT_TRUE(testEnabled);
+    EXPECT_NE(afterGrid, dialog->GridPorts);
+    EXPECT_NE(afterGrid, nullptr);
+    main.GetSystem()->ResetModified();
+}
+
 TEST_F(ConnectFormOnServer, PortDetectionFillsTheGridFromThePortStatus)
 {
     form_.SetConnection(&comm_);
@@ -312,6 +351,17 @@ TEST_F(ConnectFormOnServer, PortDetectionFillsTheGridFromThePortStatus)
     EXPECT_EQ(Settings(), before);
     EXPECT_FALSE(comm_.IsConnected());
     wyx::test::Screenshot(&form_, "connection_dialog_detected_ports");
+
+    // A click on a row chooses it, and so does the arrow key that moves to the next one.
+    QTest::mouseClick(form_.GridPorts->viewport(), Qt::LeftButton, {},
+                      form_.GridPorts->visualRect(form_.GridPorts->model()->index(1, 0)).center());
+    EXPECT_EQ(form_.EditSerialPort->text(), "COM2");
+    QTest::mouseClick(form_.GridPorts->viewport(), Qt::LeftButton, {},
+                      form_.GridPorts->visualRect(form_.GridPorts->model()->index(0, 0)).center());
+    EXPECT_EQ(form_.EditSerialPort->text(), "COM1");
+    QTest::keyClick(form_.GridPorts, Qt::Key_Down);
+    EXPECT_EQ(form_.EditSerialPort->text(), "COM2");
+    EXPECT_EQ(form_.EditSerialSettings->text(), "7E2");
 
     // A row's settings go into the serial edits; an empty row empties them and disables OK.
     form_.UseGridRow(1);

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QStackedWidget>
+#include <QTreeWidget>
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "../filter/TestSupport.h"
+#include "Screenshots.h"
 #include "UiTestSupport.h"
 #include "files/XMLUtility.h"
 #include "foundation/ScriptedDialogs.h"
@@ -18,15 +23,47 @@
 #include "model/MProgress.h"
 #include "model/MSystem.h"
 #include "setup/FormSetupMain.h"
+#include "setup/FrameToDoView.h"
+#include "setup/FrameTreeSystemView.h"
 #include "setup/SetupProgram.h"
 #include "ui_common/CommandTable.h"
 #include "ui_common/FormProgress.h"
+#include "ui_common/QtText.h"
 
 using namespace wyx;
 using wyx::test::App;
 using wyx::test::TempFolder;
 
 namespace {
+
+// A small file system of its own (tmpfs) mounted on a folder, filled up on request; unmounted at
+// the end. Mounting needs the right to mount (root): without it the disk is not Mounted().
+class TSmallDisk {
+public:
+    explicit TSmallDisk(const std::string& folder) : folder_(folder)
+    {
+        std::filesystem::create_directories(folder_);
+        mounted_ = ::mount("wyx-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
+    }
+    ~TSmallDisk()
+    {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    // Writes a filler file until the disk has no room left.
+    void Fill()
+    {
+        std::ofstream filler(folder_ + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
 
 std::string ReadAll(const std::string& path)
 {
@@ -253,14 +290,14 @@ TEST_F(FileCommands, AFileThatCannotBeWrittenGivesAClearErrorAndLosesNothing)
     form().ExecuteAction("NewFileSaveSystemAs");
     ASSERT_EQ(dialogs_.Count(), shown + 1);
     EXPECT_EQ(dialogs_.Last().type, TMsgDlgType::mtError);
-    EXPECT_NE(dialogs_.Last().text.find("notafolder"), std::string::npos) << dialogs_.Last().text;
+    EXPECT_EQ(dialogs_.Last().text, "Cannot write file \"" + dir_.File("notafolder/plant.wqxd") + "\". Not a directory");
     EXPECT_EQ(system().GetFileName(), saved);
     EXPECT_TRUE(system().IsModified());
 
     AnswerSaveDialog("notafolder/plant", 2);
     form().ExecuteAction("NewFileExportSystem");
     ASSERT_EQ(dialogs_.Count(), shown + 2);
-    EXPECT_EQ(dialogs_.Last().text, "The file " + dir_.File("notafolder/plant.wqxd") + " could not be written.");
+    EXPECT_EQ(dialogs_.Last().text, "Cannot write file \"" + dir_.File("notafolder/plant.wqxd") + "\". Not a directory");
 
     // A write-protected file is reported and kept (after the question whether to replace it).
     std::filesystem::permissions(saved, std::filesystem::perms::owner_read);
@@ -399,4 +436,88 @@ TEST_F(FileCommands, TheProgressWindowFollowsALargeSaveAndLoadNetworkByNetwork)
     EXPECT_EQ(system().GetModemCount(), 3 * kModems);
     EXPECT_TRUE(window.Showed(loading)) << ::testing::PrintToString(window.positions);
     EXPECT_FALSE(program_->ProgressForm().isVisible());
+}
+
+// A text of megabytes (a name pasted from somewhere) loads whole; the window shows its beginning,
+// so that laying the window out costs what a short name costs.
+TEST_F(FileCommands, TextsOfMegabytesLoadWholeAndTheWindowShowsTheirBeginning)
+{
+    const auto longText = [](char first) {
+        std::string text(4 << 20, first);
+        for (size_t i = 1; i < text.size(); i += 7)
+            text[i] = "<&>\" \x80xyz"[i % 9];
+        text.back() = first;
+        return text;
+    };
+    const std::string systemName = longText('S');
+    const std::string networkName = longText('N');
+    BuildPlant();
+    system().SetName(systemName);
+    system().GetNetwork(0)->SetName(networkName);
+    AnswerSaveDialog("long", 2);
+    form().ExecuteAction("NewFileSaveSystemAs");
+    Open(dir_.File("long.wqxd"));
+    QApplication::processEvents();
+    EXPECT_TRUE(dialogs_.Shown().empty()) << dialogs_.Last().text;
+    ASSERT_EQ(system().GetNetworkCount(), 2u);
+    EXPECT_TRUE(system().GetName() == systemName);
+    EXPECT_TRUE(system().GetNetwork(0)->GetName() == networkName);
+    EXPECT_EQ(system().GetNetwork(1)->GetName(), "South");
+
+    const QString shownSystem = ToQString(systemName.substr(0, kShownTextLength)) + QChar(0x2026);
+    const QString shownNetwork = ToQString(networkName.substr(0, kShownTextLength)) + QChar(0x2026);
+    auto* panel = form().TreeView()->findChild<QLabel*>("PanelSystemName");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), shownSystem);
+    auto* heading = form().ToDoView()->findChild<QLabel*>("Label1");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->text() == ShownText("To-do list of " + networkName) ||
+                heading->text() == ShownText("To-do list of " + systemName))
+        << heading->text().left(80).toStdString();
+    QStringList captions;
+    for (QTreeWidgetItemIterator it(form().TreeView()->Tree()); *it; ++it) {
+        captions << (*it)->text(0);
+        EXPECT_LE((*it)->text(0).size(), static_cast<qsizetype>(kShownTextLength + 1));
+    }
+    EXPECT_TRUE(captions.contains(shownNetwork));
+    EXPECT_TRUE(captions.contains("South"));
+    test::Screenshot(&form(), "system_with_names_of_megabytes");
+}
+
+// A full disk: the save and the export say so with the system's reason, the file saved before
+// stays as it was, and the system keeps its file name and its changes.
+TEST_F(FileCommands, AFullDiskIsReportedWithItsReasonAndLosesNothing)
+{
+    TSmallDisk disk(dir_.File("disk"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    BuildPlant();
+    AnswerSaveDialog("disk/plant", 2);
+    form().ExecuteAction("NewFileSaveSystemAs");
+    const std::string saved = dir_.File("disk/plant.wqxd");
+    ASSERT_EQ(system().GetFileName(), saved);
+    const std::string before = ReadAll(saved);
+    ASSERT_FALSE(before.empty());
+    disk.Fill();
+    system().SetName("Changed");
+
+    struct Case {
+        const char* command;
+        const char* name;  // answered in the save dialog; none for the system's own file
+    } cases[] = {{"FileSaveSystem", nullptr}, {"NewFileSaveSystemAs", "disk/other"}, {"NewFileExportSystem", "disk/export"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        dialogs_.Clear();
+        if (c.name)
+            AnswerSaveDialog(c.name, 2);
+        form().ExecuteAction(c.command);
+        ASSERT_GE(dialogs_.Count(), 1u);
+        EXPECT_EQ(dialogs_.Last().type, TMsgDlgType::mtError);
+        EXPECT_NE(dialogs_.Last().text.find("No space left on device"), std::string::npos) << dialogs_.Last().text;
+        EXPECT_EQ(ReadAll(saved), before);
+        EXPECT_EQ(system().GetFileName(), saved);
+        EXPECT_TRUE(system().IsModified());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.File("disk")))
+        EXPECT_TRUE(entry.path().filename() == "plant.wqxd" || entry.path().filename() == "filler") << entry.path();
 }

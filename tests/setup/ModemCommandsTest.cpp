@@ -25,6 +25,7 @@
 #include "ModemTimeouts.h"
 #include "SerialServerFixture.h"
 #include "MainWindowSupport.h"
+#include "ModalDialogSupport.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
 #include "UiTestSupport.h"
@@ -59,7 +60,9 @@
 #include "ui_common/CommandTable.h"
 #include "ui_common/DrawPanel.h"
 #include "ui_common/FormProgress.h"
+#include "ui_common/FormCustomButtonDlg.h"
 #include "ui_common/QtText.h"
+#include "ui_common/QtUserDialogs.h"
 
 using namespace wyx;
 using wyx::test::App;
@@ -904,4 +907,141 @@ TEST_F(ModemCommandsOnServer, TheDefaultModemPageNeverTalksToAModem)
     EXPECT_FALSE(view->ToolButtonGetSelected->isEnabled());
     EXPECT_FALSE(view->ToolButtonSendSelected->isEnabled());
     // Every route to them, and to every other command, is in DefaultSettingsPageTest.
+}
+
+namespace {
+
+// The person's answers as scripted, but the three-button dialog is the program's real one.
+class TRealCustomButtonDialog : public IUserDialogs {
+public:
+    TRealCustomButtonDialog(IUserDialogs& scripted, QWidget* mainWindow) : scripted_(scripted)
+    {
+        qt_.SetMainWindow(mainWindow);
+    }
+    int MessageDlg(const TMessageBox& box) override { return scripted_.MessageDlg(box); }
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override
+    {
+        return scripted_.InputQuery(caption, prompt, value);
+    }
+    int CustomButtonDlg(const std::string& caption, const std::string& text, const std::string& customCaption) override
+    {
+        return qt_.CustomButtonDlg(caption, text, customCaption);
+    }
+
+private:
+    IUserDialogs& scripted_;
+    TQtUserDialogs qt_;
+};
+
+}  // namespace
+
+// Synchronising a modem that has no hardware yet, while the attached modem belongs to another,
+// asks with the three-button dialog; its message shows whole above the buttons.
+TEST_F(ModemCommandsOnServer, TheUnknownAddressBoxShowsItsWholeMessage)
+{
+    TMNetwork* network = AddNorth();
+    Connect(network);
+    ModemNamed(network, "Hilltop")->SetSerial("SN-NEW");
+    ModemNamed(network, "Quarry")->SetSerial(TMNetwork::kUnknownSerial);
+    ClickModem("Quarry");
+    auto* view = form().findChild<TMModemView*>("MModemView1");
+    ASSERT_NE(view, nullptr);
+
+    TRealCustomButtonDialog shown(dialogs_, &form());
+    TScopedUserDialogs scope(&shown);
+    QString caption, message;
+    QRect label, buttons;
+    int needed = 0;
+    bool asked = false;
+    test::WhenModal<TFormCustomButtonDlg>([&](TFormCustomButtonDlg& box) {
+        asked = true;
+        QApplication::processEvents();
+        caption = box.windowTitle();
+        auto* text = box.findChild<QLabel*>("Label1");
+        auto* ok = box.findChild<QPushButton*>("ButtonOK");
+        auto* cancel = box.findChild<QPushButton*>("ButtonCancel");
+        if (!text || !ok || !cancel) {
+            ADD_FAILURE() << "the dialog lacks its controls";
+            box.reject();
+            return;
+        }
+        message = text->text();
+        label = QRect(text->mapTo(&box, QPoint(0, 0)), text->size());
+        buttons = QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size());
+        needed = text->heightForWidth(text->width());
+        wyx::test::Screenshot(&box, "unknown_modem_address_box");
+        cancel->click();
+    });
+    view->ButtonSync->click();
+    ASSERT_TRUE(asked) << "no three-button dialog";
+    EXPECT_EQ(caption, "Unknown modem address");
+    EXPECT_TRUE(message.endsWith("click the Set Address button.")) << message.toStdString();
+    // The label is high enough for its wrapped lines, and the buttons stand below it.
+    EXPECT_GE(label.height(), needed);
+    EXPECT_LE(label.bottom(), buttons.top());
+    EXPECT_EQ(ModemNamed(network, "Quarry")->GetSerial(), TMNetwork::kUnknownSerial);
+}
+
+namespace {
+
+// The columns of the picture, between from and to, that hold anything but the background in
+// the rows of an icon's label (below its picture and its selection frame, above its radius).
+int LabelInkColumns(const QImage& picture, const TDPIconObject& icon, const TDrawPanel& panel, int from, int to)
+{
+    const QRgb background = picture.pixel(picture.width() - 1, picture.height() - 1);
+    const TDrawPanelSettings& s = panel.Settings();
+    const int top = icon.Pos.Y - panel.VScrollPos() + panel.IconSize().cy / 2 + s.HiLiteDistance +
+                    2 * s.LineWidth_HiLite + 2;
+    const int bottom = icon.Pos.Y - panel.VScrollPos() + panel.GetMaxRadius();
+    int columns = 0;
+    for (int x = std::max(0, from); x <= std::min(to, picture.width() - 1); ++x) {
+        bool ink = false;
+        for (int y = std::max(0, top); y < std::min(bottom, picture.height()) && !ink; ++y)
+            ink = picture.pixel(x, y) != background;
+        columns += ink ? 1 : 0;
+    }
+    return columns;
+}
+
+}  // namespace
+
+// The first modem of a new network, added from the attached hardware, stands near the plane's
+// corner: its label is drawn whole, as wide as the same label in the middle of the plane.
+TEST_F(ModemCommandsOnServer, TheFirstModemsLabelIsNotCutAtTheDesignViewsLeftEdge)
+{
+    Run("FileNewNetwork");
+    ASSERT_EQ(system().GetNetworkCount(), 1u);
+    TMNetwork* network = system().GetNetwork(0);
+    Connect(network);
+    Click(Node("Design", Node(ToQString(network->GetName()))));
+    dialogs_.QueueResult(kCustomButtonOk);
+    Run("ModemAdd");
+    ASSERT_EQ(network->GetModemCount(), 1);
+    QApplication::processEvents();
+    auto* view = form().findChild<TMGraphicalNetworkView*>("MGraphicalNetworkView1");
+    ASSERT_NE(view, nullptr);
+    TDrawPanel& panel = *view->DrawPanel1;
+    TMModem* modem = network->GetModem(0);
+    const TDPIconObject* icon = panel.GetIconObject(modem->ObjectId);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_FALSE(icon->Label.empty());
+    wyx::test::Screenshot(&form(), "design_view_first_modem_from_hardware");
+
+    // The same label on an icon of its own in the middle of the visible window, for comparison.
+    const int middleX = panel.HScrollPos() + panel.width() / 2;
+    const int middleY = panel.VScrollPos() + panel.height() / 2;
+    panel.CreateIcon("reference", icon->Label, middleX, middleY, icon->ImageIndex);
+    const TDPIconObject* reference = panel.GetIconObject("reference");
+    ASSERT_NE(reference, nullptr);
+    const QImage picture = panel.RenderVisibleWindow();
+    const int span = panel.width() / 2 - 1;
+    const int x = icon->Pos.X - panel.HScrollPos();
+    const int whole = LabelInkColumns(picture, *reference, panel, middleX - panel.HScrollPos() - span,
+                                      middleX - panel.HScrollPos() + span);
+    ASSERT_GT(whole, 0);
+    EXPECT_EQ(LabelInkColumns(picture, *icon, panel, x - span, x + span), whole) << icon->Label;
+    const QRect label = panel.IconLabelRect(*icon);
+    EXPECT_GE(label.left(), 0);
+    EXPECT_LE(label.right(), panel.GetBackPlaneWidth() - 1);
+    panel.DelIcon("reference");
 }

@@ -52,6 +52,23 @@ QPoint CellCentre(QTableView* grid, int row, int column)
     return grid->visualRect(grid->model()->index(row, column)).center();
 }
 
+// The delegate cuts a row into one band per line of a cell's text: every band of every cell
+// holds a line of the grid's font whole.
+void ExpectCellLinesFit(const TChangeRadioSettingsForm& form)
+{
+    const int lineHeight = form.StringGrid1->fontMetrics().height() + 1;
+    for (int row = 0; row < static_cast<int>(form.Rows().size()); ++row) {
+        for (int column = 1; column < kRadioGridColumnCount; ++column) {
+            const std::string text = form.GridModel().CellText(row, column);
+            int lines = 1;
+            for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+                ++lines;
+            EXPECT_GE(form.StringGrid1->rowHeight(row) / lines, lineHeight)
+                << "row " << row << ", column " << column << ": " << text;
+        }
+    }
+}
+
 class RadioForms : public ::testing::Test {
 protected:
     RadioForms() { idsLoaded_ = TWYXIdentifiers::UseDefinitionFile(std::string(WYX_PROGRAM_DIR) + "/ZorvaWYX.ID"); }
@@ -203,8 +220,8 @@ TEST_F(RadioFormsOverTheAir, ANetworkTestFillsTheGridAndShowsTheElapsedTime)
         for (size_t i = 0; i < form.Rows().size(); ++i) {
             status.push_back(form.GridModel().CellText(static_cast<int>(i), 5));
             control.push_back(form.GridModel().CellText(static_cast<int>(i), 7));
-            EXPECT_EQ(form.StringGrid1->rowHeight(static_cast<int>(i)), 20);
         }
+        ExpectCellLinesFit(form);
         total = form.ProgressLabelTotal->text();
         EXPECT_FALSE(form.Timer1->isActive());
         test::Screenshot(&dialog, "network_test_after_run");
@@ -254,8 +271,9 @@ TEST_F(RadioFormsOverTheAir, ARadioChangeSendsTheChosenValuesAndTheMemoFollows)
         doneMemo = form.Memo1->toPlainText();
         for (size_t i = 0; i < form.Rows().size(); ++i) {
             values.push_back(form.GridModel().CellText(static_cast<int>(i), 6));
-            EXPECT_EQ(form.StringGrid1->rowHeight(static_cast<int>(i)), 80);
+            EXPECT_GE(form.StringGrid1->rowHeight(static_cast<int>(i)), 80);
         }
+        ExpectCellLinesFit(form);
         test::Screenshot(&dialog, "radio_change_after_run");
         dialog.hide();
         return QDialog::Rejected;
@@ -317,6 +335,9 @@ TEST(RadioFormsFromTheMainWindow, TheCommandsOpenTheWindowsForTheSelectedNetwork
         if (radioForm) {
             memos.push_back(radioForm->Memo1->toPlainText());
             rows.push_back(radioForm->Rows().size());
+            // The status of a row ("Initialized" above its empty state) shows whole.
+            ExpectCellLinesFit(*radioForm);
+            test::Screenshot(&dialog, QStringLiteral("main_window_") + dialog.objectName());
         }
         dialog.hide();
         return QDialog::Rejected;

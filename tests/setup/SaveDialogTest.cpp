@@ -241,3 +241,45 @@ TEST_F(SaveDialog, ANameThatTheFormatsExtensionTurnsIntoAnExistingFileIsAskedAbo
     EXPECT_TRUE(Untouched(upper));
     EXPECT_EQ(system().GetFileName(), dir_.File("upper.WQX"));
 }
+
+// The file the system would be written to is a folder: every save and export says so, asks
+// nothing about replacing it, and leaves the folder, its content and the system as they were.
+TEST_F(SaveDialog, AFolderWhereTheFileWouldGoIsNamedAndKept)
+{
+    std::filesystem::create_directory(dir_.File("north.wqxd"));
+    std::filesystem::create_directory(dir_.File("south.wqx"));
+    const std::string inside = Victim("north.wqxd/note.txt");
+    struct Case {
+        const char* command;
+        const char* typed;  // in the save dialog; none for the system's own file
+        int filterIndex;
+        const char* folder;
+    } cases[] = {
+        {"NewFileSaveSystemAs", "north.wqx", 2, "north.wqxd"},
+        {"NewFileSaveSystemAs", "north.wqx", 1, "north.wqxd"},
+        {"OldFileSaveSystemAs", "south.wqxd", 3, "south.wqx"},
+        {"NewFileExportSystem", "north.wqx", 2, "north.wqxd"},
+        {"FileSaveSystem", nullptr, 0, "north.wqxd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + (c.typed ? c.typed : "(own file)"));
+        system().SetFileName(c.typed ? std::string() : dir_.File("north.WQX"));
+        system().SetName(std::string("Changed by ") + c.command);
+        dialogs_.Clear();
+        TPerson person;
+        if (c.typed)
+            person.Then<QFileDialog>([&](QFileDialog& dialog) { TypeAndSave(dialog, c.typed, c.filterIndex); });
+        form().ExecuteAction(c.command);
+        EXPECT_TRUE(person.Done());
+        ASSERT_EQ(dialogs_.Count(), 1u);
+        EXPECT_EQ(dialogs_.Last().type, TMsgDlgType::mtError);
+        EXPECT_EQ(dialogs_.Last().text, dir_.File(c.folder) +
+                                            " is a folder. The system was not saved: choose another name for the file.");
+        EXPECT_TRUE(std::filesystem::is_directory(dir_.File(c.folder)));
+        EXPECT_TRUE(system().IsModified());
+        EXPECT_EQ(system().GetFileName(), c.typed ? std::string() : dir_.File("north.WQX"));
+    }
+    EXPECT_TRUE(Untouched(inside));
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+        EXPECT_TRUE(entry.is_directory()) << "written: " << entry.path();
+}

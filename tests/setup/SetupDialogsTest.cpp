@@ -159,6 +159,14 @@ TEST_F(SetupDialogs, TheTerminalDialogRefusesAnAddressInUseUnlessItIsBeingEdited
     EXPECT_EQ(check("20", 0x20), "Legal Value");
     EXPECT_EQ(check("1g", -1), "Illegal Value");
     EXPECT_EQ(check("100", -1), "Illegal Value");
+
+    // Four bytes: every bit set fits the length, but that value means "no address".
+    UseProtocol(wfeDecimal, wffByte, 4);
+    EXPECT_EQ(check("4294967295", -1), "Reserved for \"no address\"");
+    EXPECT_EQ(check("4294967294", -1), "Legal Value");
+    EXPECT_EQ(check("4294967296", -1), "Illegal Value");
+    UseProtocol(wfeHexadecimal, wffByte, 4);
+    EXPECT_EQ(check("ffffffff", -1), "Reserved for \"no address\"");
 }
 
 TEST_F(SetupDialogs, TheProtocolDialogListsEverySetOfEveryFileAndReturnsThePickedOne)

@@ -117,6 +117,13 @@ TEST_F(ToDoItemActions, ADuplicateTerminalAddressIsFixedInTheProtocolsNotation)
          "The terminal address 1G does not fit the network's protocol: it takes hexadecimal addresses of 4 bytes."},
         {wfeText, 0x41424344, "ABCD", "AB", std::to_string(0x41424344u),
          "The terminal address AB does not fit the network's protocol: it takes text addresses of 4 bytes."},
+        // All 32 bits set fits every protocol of 4 bytes, but means "no address".
+        {wfeDecimal, 16, "16", "4294967295", "16",
+         "The terminal address 4294967295 cannot be used: it is reserved for \"no address\"."},
+        {wfeHexadecimal, 0x10, "10", "FFFFFFFF", "16",
+         "The terminal address FFFFFFFF cannot be used: it is reserved for \"no address\"."},
+        {wfeText, 0x41424344, "ABCD", "\xFF\xFF\xFF\xFF", std::to_string(0x41424344u),
+         "The terminal address \xFF\xFF\xFF\xFF cannot be used: it is reserved for \"no address\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("typed ") + c.typed);

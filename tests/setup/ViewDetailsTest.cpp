@@ -161,3 +161,53 @@ TEST_F(ViewDetails, TheKeyEditorTurnsAPassPhraseIntoBytesAsPeersDo)
     EXPECT_EQ(shown.KeyMaterialHash, peer.KeyMaterialHash);
     EXPECT_NE(shown.KeyMaterialHash, GenerateKeyTexts("?????").KeyMaterialHash);
 }
+
+// A character that Windows-1252 cannot carry would turn into "?" ("aЖ" would give the keys of
+// "a?"): the editor says which ones and makes no keys of it; "a?" itself is a password.
+TEST_F(ViewDetails, APassPhraseWithCharactersTheCodePageLacksIsRefused)
+{
+    AddNorth()->GetTopology()->Settings[TMNetworkTopology::kDeviceModelKey] = "ZORVAMAX VQ";
+    Click(Node("Settings", Node("North")));
+    auto* keys = form().findChild<QPushButton*>("ButtonCrypto");
+    ASSERT_TRUE(keys && keys->isVisible());
+
+    struct Case {
+        QString phrase;
+        const char* refusal;  // none when the keys are made
+    } cases[] = {
+        {QString::fromUtf8("a\xD0\x96"),
+         "The password cannot be used: character 2 is not in the Windows-1252 code page, so the keys would be those "
+         "of the same password with \"?\" in place of it.\r\nPlease use other characters."},
+        {QString::fromUtf8("\xD0\x96x\xF0\x9F\x94\x91y\xE2\x82\xAC"),  // Cyrillic, a key emoji, the euro sign
+         "The password cannot be used: characters 1, 3 are not in the Windows-1252 code page, so the keys would be "
+         "those of the same password with \"?\" in place of them.\r\nPlease use other characters."},
+        {QStringLiteral("a?"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phrase.toStdString());
+        dialogs_.Clear();
+        TGeneratedKeyTexts shown;
+        test::WhenModal<TMWyxIdEditorForm>([&](TMWyxIdEditorForm& dialog) {
+            auto* editor = dialog.findChild<TMFrameCryptoEditor*>();
+            ASSERT_NE(editor, nullptr);
+            editor->LabeledEditPasswd->setText(c.phrase);
+            editor->ButtonGenerateKey->click();
+            shown = {FromQString(editor->LabeledEditRadioKey->text()),
+                     FromQString(editor->LabeledEditAuxKey->text()),
+                     FromQString(editor->LabeledEditKeyMaterialHash->text())};
+            dialog.findChild<QPushButton*>("ButtonCancel")->click();
+        });
+        keys->click();
+        if (c.refusal) {
+            ASSERT_EQ(dialogs_.Count(), 1u);
+            EXPECT_EQ(dialogs_.Last().type, TMsgDlgType::mtError);
+            EXPECT_EQ(dialogs_.Last().text, c.refusal);
+            EXPECT_EQ(shown.RadioKey, "");
+            EXPECT_EQ(shown.AuxKey, "");
+            EXPECT_NE(shown.KeyMaterialHash, GenerateKeyTexts("a?").KeyMaterialHash);
+        } else {
+            EXPECT_EQ(dialogs_.Count(), 0u);
+            EXPECT_EQ(shown.RadioKey, GenerateKeyTexts("a?").RadioKey);
+        }
+    }
+}
