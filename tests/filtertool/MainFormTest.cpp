@@ -709,17 +709,23 @@ TEST_F(FilterEditor, TheTreeShowsNoExpandArrows)
 // the help texts beside the fields stay in view, and the caption ends with the modified mark.
 TEST_F(FilterEditor, ALongFilterNameDoesNotWidenTheFilterPage)
 {
-    NewFileWithFilter();
+    // The editor refuses a name that long, but a filter file written elsewhere can hold one.
+    const QString name = QString(300, QLatin1Char('W')) + QStringLiteral(" tail");
+    std::string file = wyx::test::Fixture("edited.xml");
+    const std::string shortName = "<Name>Modbus RTU</Name>";
+    const size_t at = file.find(shortName);
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, shortName.size(), "<Name>" + name.toStdString() + "</Name>");
+    ASSERT_TRUE(WriteFileBytesAtomic(dir_.File("long.xml"), file));
+    form_ = std::make_unique<TMainForm>(dir_.Path());
+    form_->resize(1100, 820);
+    form_->show();
+    Open(Node(0, 0, 0));
     ASSERT_NE(Page(), nullptr);
-    Shot("wyxfed_filter_page_short_name");
     auto* scroll = Find<QScrollArea>("ScrollBoxFilter");
     auto* help = Find<QLabel>("LabeledEditNameHelp");
     auto* caption = Find<TElidedLabel>("LabelFilterCaption");
-    const QString name = QString(300, QLatin1Char('W')) + QStringLiteral(" tail");
-    Find<QLineEdit>("LabeledEditName")->setText(name);
-    Open(Node(0, 0));  // applies the name to the filter
-    Open(Node(0, 0, 0));
-    SetText("LabeledEditID", "7");  // modified: the caption takes its mark
+    SetText("LabeledEditID", "8");  // modified: the caption takes its mark
     QApplication::processEvents();
     Shot("wyxfed_filter_page_long_name");
     const int viewport = scroll->viewport()->width();
