@@ -58,7 +58,15 @@ endif()
 # GoogleTest, Qt Widgets) are parsed once per tree instead of once per file. Each set is compiled
 # by a small target of its own and reused by every target of its kind, which builds with the same
 # flags (the compiler's -Winvalid-pch, an error with WYX_WERROR, stops a build where they differ).
-option(WYX_PCH "Precompile the common outside headers of the Qt libraries and the tests" ON)
+# A compiler cache does not cache a compilation that reads a precompiled header, so a tree that
+# builds through one (CMAKE_CXX_COMPILER_LAUNCHER) goes without them unless told otherwise.
+if(CMAKE_CXX_COMPILER_LAUNCHER)
+  set(wyx_pch_default OFF)
+else()
+  set(wyx_pch_default ON)
+endif()
+option(WYX_PCH "Precompile the common outside headers of the Qt libraries and the tests"
+       ${wyx_pch_default})
 set(WYX_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <filesystem> <fstream> <functional> <map>
     <memory> <mutex> <set> <string> <string_view> <thread> <vector>)
 set(WYX_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit>
