@@ -65,7 +65,7 @@ if(CMAKE_CXX_COMPILER_LAUNCHER)
 else()
   set(wyx_pch_default ON)
 endif()
-option(WYX_PCH "Precompile the common outside headers of the Qt libraries and the tests"
+option(WYX_PCH "Precompile the common outside headers of the libraries and the tests"
        ${wyx_pch_default})
 set(WYX_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <filesystem> <fstream> <functional> <map>
     <memory> <mutex> <set> <string> <string_view> <thread> <vector>)
@@ -74,13 +74,14 @@ set(WYX_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <Q
 set(WYX_PCH_GTEST <gtest/gtest.h>)
 
 # wyx_pch_holders(): the targets that compile each set (called once Qt and GoogleTest are found):
-# wyx_pch_qt for the Qt libraries, wyx_pch_tests and wyx_pch_qt_tests for the tests without and
-# with Qt. A holder links what its users link, so that both see the same definitions and flags.
+# wyx_pch_core for the libraries of the core, wyx_pch_qt for the Qt libraries, wyx_pch_tests and
+# wyx_pch_qt_tests for the tests without and with Qt. A holder links what its users link, so that
+# both see the same definitions and flags.
 function(wyx_pch_holders)
   if(NOT WYX_PCH)
     return()
   endif()
-  set(kinds)
+  set(kinds core)
   if(WYX_WITH_QT)
     list(APPEND kinds qt)
   endif()
@@ -158,6 +159,8 @@ function(wyx_library area)
   if(A_QT)
     target_link_libraries(wyx_${area} PUBLIC Qt6::Widgets)
     wyx_use_pch(wyx_${area} qt)
+  else()
+    wyx_use_pch(wyx_${area} core)
   endif()
 endfunction()
 
