@@ -59,8 +59,10 @@ endif()
 # by a small target of its own and reused by every target of its kind, which builds with the same
 # flags (the compiler's -Winvalid-pch, an error with WYX_WERROR, stops a build where they differ).
 # A compiler cache does not cache a compilation that reads a precompiled header, so a tree that
-# builds through one (CMAKE_CXX_COMPILER_LAUNCHER) goes without them unless told otherwise.
-if(CMAKE_CXX_COMPILER_LAUNCHER)
+# builds through one (CMAKE_CXX_COMPILER_LAUNCHER) goes without them unless told otherwise. So does
+# the ThreadSanitizer tree: there GCC 12 reports false array-bounds alarms inside std::string's
+# inlined code when that code comes from a precompiled header (and not when it is parsed).
+if(CMAKE_CXX_COMPILER_LAUNCHER OR WYX_TSAN)
   set(wyx_pch_default OFF)
 else()
   set(wyx_pch_default ON)
