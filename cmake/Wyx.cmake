@@ -12,6 +12,22 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
   list(APPEND WYX_COMPILE_OPTIONS -Wno-restrict)
 endif()
 
+# The sanitizer and fuzz trees build at -O1 with line tables only (-g1), as sanitizer builds usually
+# do: the checks are the same, reports still name file and line, and the compiler spends half the
+# time of -O2 -g on each file (most of it on the inlined bodies of the tests' assertions).
+if(WYX_SANITIZE OR WYX_TSAN OR WYX_FUZZ)
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  endforeach()
+endif()
+
+# lld links the large sanitizer programs in a fraction of the time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld WYX_HAVE_LLD)
+if(WYX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(WYX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
@@ -38,6 +54,102 @@ if(WYX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers: the outside headers that most files include (the standard library,
+# GoogleTest, Qt Widgets) are parsed once per tree instead of once per file. Each set is compiled
+# by a small target of its own and reused by every target of its kind, which builds with the same
+# flags (the compiler's -Winvalid-pch, an error with WYX_WERROR, stops a build where they differ).
+# A compiler cache does not cache a compilation that reads a precompiled header, so a tree that
+# builds through one (CMAKE_CXX_COMPILER_LAUNCHER) goes without them unless told otherwise. So does
+# the ThreadSanitizer tree: there GCC 12 reports false array-bounds alarms inside std::string's
+# inlined code when that code comes from a precompiled header (and not when it is parsed).
+if(CMAKE_CXX_COMPILER_LAUNCHER OR WYX_TSAN)
+  set(wyx_pch_default OFF)
+else()
+  set(wyx_pch_default ON)
+endif()
+option(WYX_PCH "Precompile the common outside headers of the libraries and the tests"
+       ${wyx_pch_default})
+set(WYX_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <filesystem> <fstream> <functional> <map>
+    <memory> <mutex> <set> <string> <string_view> <thread> <vector>)
+set(WYX_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit>
+    <QPlainTextEdit> <QPushButton> <QTableWidget> <QVBoxLayout> <QWidget>)
+set(WYX_PCH_GTEST <gtest/gtest.h>)
+
+# wyx_pch_holders(): the targets that compile each set (called once Qt and GoogleTest are found):
+# wyx_pch_core for the libraries of the core, wyx_pch_qt for the Qt libraries, wyx_pch_tests and
+# wyx_pch_qt_tests for the tests without and with Qt. A holder links what its users link, so that
+# both see the same definitions and flags.
+function(wyx_pch_holders)
+  if(NOT WYX_PCH)
+    return()
+  endif()
+  set(kinds core)
+  if(WYX_WITH_QT)
+    list(APPEND kinds qt)
+  endif()
+  if(WYX_BUILD_TESTS)
+    list(APPEND kinds tests)
+    if(WYX_WITH_QT)
+      list(APPEND kinds qt_tests)
+    endif()
+  endif()
+  foreach(kind IN LISTS kinds)
+    set(holder wyx_pch_${kind})
+    set(src ${PROJECT_BINARY_DIR}/pch/${holder}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// Compiles the precompiled headers that other targets reuse.\n")
+    endif()
+    add_library(${holder} STATIC ${src})
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_compile_options(${holder} PRIVATE ${WYX_COMPILE_OPTIONS})
+    target_link_libraries(${holder} PRIVATE Threads::Threads)
+    set(headers ${WYX_PCH_STD})
+    if(kind MATCHES "qt")
+      list(APPEND headers ${WYX_PCH_QT})
+      target_link_libraries(${holder} PRIVATE Qt6::Widgets)
+    endif()
+    if(kind MATCHES "tests")
+      if(WYX_SANITIZE OR WYX_TSAN)
+        target_compile_options(${holder} PRIVATE -Og)
+      endif()
+      list(APPEND headers ${WYX_PCH_GTEST})
+      target_link_libraries(${holder} PRIVATE GTest::gtest)
+    endif()
+    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+    list(TRANSFORM headers APPEND ">")
+    target_precompile_headers(${holder} PRIVATE ${headers})
+  endforeach()
+endfunction()
+
+# wyx_use_pch(<target> <kind>): <target> reuses the precompiled headers of <kind>.
+function(wyx_use_pch target kind)
+  if(TARGET wyx_pch_${kind})
+    target_precompile_headers(${target} REUSE_FROM wyx_pch_${kind})
+  endif()
+endfunction()
+
+# wyx_links_qt(<out> libs...): whether any of the libraries, or what they link, is Qt.
+function(wyx_links_qt out)
+  set(result FALSE)
+  foreach(lib IN LISTS ARGN)
+    if(lib MATCHES "^Qt6::")
+      set(result TRUE)
+    elseif(TARGET ${lib} AND NOT lib MATCHES "::")
+      get_target_property(libs ${lib} INTERFACE_LINK_LIBRARIES)
+      if(libs)
+        wyx_links_qt(sub ${libs})
+        if(sub)
+          set(result TRUE)
+        endif()
+      endif()
+    endif()
+    if(result)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # wyx_library(<area> [QT] [DEPS libs...])
 # One static library per area: every .cpp/.h of the area's folder (recursively).
 # Code includes headers as "<area>/File.h".
@@ -51,6 +163,9 @@ function(wyx_library area)
   target_link_libraries(wyx_${area} PUBLIC ${A_DEPS} Threads::Threads)
   if(A_QT)
     target_link_libraries(wyx_${area} PUBLIC Qt6::Widgets)
+    wyx_use_pch(wyx_${area} qt)
+  else()
+    wyx_use_pch(wyx_${area} core)
   endif()
 endfunction()
 
@@ -77,6 +192,17 @@ function(wyx_tests area)
     WYX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     WYX_PROGRAM_DIR="${WYX_PROGRAM_DIR}")
   target_link_libraries(${area}_tests PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # In the sanitizer trees the tests' own files build at -Og: their long bodies of assertions take a
+  # quarter less time to compile than at -O1, and the code under test keeps the libraries' -O1.
+  if(WYX_SANITIZE OR WYX_TSAN)
+    target_compile_options(${area}_tests PRIVATE -Og)
+  endif()
+  wyx_links_qt(qt ${A_DEPS})
+  if(qt)
+    wyx_use_pch(${area}_tests qt_tests)
+  else()
+    wyx_use_pch(${area}_tests tests)
+  endif()
   if(area IN_LIST WYX_TSAN_TESTS)
     add_dependencies(wyx_tsan_tests ${area}_tests)
   elseif(WYX_TSAN)
