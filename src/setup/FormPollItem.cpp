@@ -7,6 +7,7 @@
 #include "model/MModem.h"
 #include "model/MMonitoringPages.h"
 #include "model/MNetwork.h"
+#include "model/MProperty.h"
 #include "model/MServices.h"
 #include "model/MSystem.h"
 #include "operations/MSelectWyxID.h"
@@ -153,6 +154,16 @@ void TPollItemForm::ButtonOKClick()
     item.MasterPort = commPort;
     item.WYXID = TWYXIdentifiers::FindDefinitionByName(FromQString(ui->EditNMSID->text())).id;
     item.Value = value;
+    // The value a SETVAL sends is checked as the codec will convert it, as every typed value is;
+    // an empty one is left for the poll to send as it is.
+    if (item.CommandType == kWyxCmdSetVal && item.WYXID != 0 && !value.empty()) {
+        try {
+            CheckTypedValue(item.WYXID, value);
+        } catch (const EInvalidValue& e) {
+            ShowInfoBox(e.what());
+            return;
+        }
+    }
 
     TMNetwork* network = SelectedNetwork();
     if (!network) {

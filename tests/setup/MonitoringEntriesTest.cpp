@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -24,10 +26,12 @@
 #include "MainWindowSupport.h"
 #include "ModalDialogSupport.h"
 #include "Screenshots.h"
+#include "foundation/WellKnownIds.h"
 #include "model/MAction.h"
 #include "model/MMonitoringSettings.h"
 #include "model/MSystem.h"
 #include "model/MTrigger.h"
+#include "protocol/WYXIdentifiers.h"
 #include "ui_common/QtText.h"
 
 using namespace wyx;
@@ -225,6 +229,51 @@ TEST_F(MonitoringEntries, ThePollItemAndTriggerDialogsRefuseAtOkWhatTheirElement
         EXPECT_TRUE(settings().PollList.empty());
         EXPECT_TRUE(settings().TriggerList.empty());
     }
+
+    // The value a SETVAL sends is converted as the codec will: one it cannot send is refused with
+    // the ID and what it takes; an empty one and one that converts are taken as typed.
+    struct SetRow {
+        const char* typed;
+        bool taken;
+    };
+    const SetRow setRows[] = {{"70000", false}, {"-1", false}, {"12a", false}, {"", true}, {"12", true}};
+    ShowPage("TabSheet4");
+    const QString setAnswer = ToQString(TWYXIdentifiers::GetName(kIdSetAnswer));
+    ASSERT_FALSE(setAnswer.isEmpty());
+    for (const SetRow& row : setRows) {
+        SCOPED_TRACE(std::string("SETVAL value ") + row.typed);
+        settings().PollList.clear();
+        dialogs_.Clear();
+        bool stillOpen = false;
+        InNextDialog([&](QDialog& dialog) {
+            auto* network = dialog.findChild<QComboBox*>("ComboBoxTargetNetwork");
+            network->setCurrentIndex(0);
+            emit network->activated(0);  // as a person's choice: the modems of the network come
+            dialog.findChild<QComboBox*>("ComboBoxTargetModem")->setCurrentIndex(0);
+            dialog.findChild<QRadioButton*>("RadioGroupTypeItem1")->click();
+            dialog.findChild<QLineEdit*>("EditNMSID")->setText(setAnswer);  // as Select... fills it
+            auto* edit = dialog.findChild<QLineEdit*>("EditValue");
+            ASSERT_TRUE(edit->isEnabled());
+            TypeInto(edit, QString::fromLatin1(row.typed));
+            dialog.findChild<QPushButton*>("ButtonOK")->click();
+            stillOpen = dialog.isVisible();
+        });
+        Control<QPushButton>("ButtonAdd")->click();
+        if (row.taken) {
+            EXPECT_FALSE(stillOpen);
+            EXPECT_EQ(dialogs_.Count(), 0u) << (dialogs_.Count() ? dialogs_.Last().text : std::string());
+            ASSERT_EQ(settings().PollList.size(), 1u);
+            EXPECT_EQ(settings().PollList[0].WYXID, kIdSetAnswer);
+            EXPECT_EQ(settings().PollList[0].Value, row.typed);
+            continue;
+        }
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(dialogs_.Count(), 1u);
+        EXPECT_EQ(dialogs_.Last().text.rfind(std::string("Invalid value \"") + row.typed + "\" for 1.3086", 0), 0u)
+            << dialogs_.Last().text;
+        EXPECT_TRUE(settings().PollList.empty());
+    }
+    settings().PollList.clear();
 
     // A threshold that is a number, with either decimal sign, is taken as typed.
     ShowPage("TabSheet2");
