@@ -7,13 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../tests/files/SystemFixture.h"
+#include "BenchFolder.h"
 #include "OffscreenApp.h"
 #include "files/MStrSaveHandler.h"
 #include "files/XMLUtility.h"
@@ -24,8 +23,6 @@
 using namespace wyx;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A text that needs escaping every few characters, as a pasted text might.
 std::string LongText(size_t length, char first)
@@ -40,27 +37,9 @@ std::string LongText(size_t length, char first)
     return text;
 }
 
-// A folder of this run alone, with the programs' preferences in it, removed at the end.
-struct TFolder {
-    TFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "wyx-bench-long-text-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
-        ::setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-    }
-    ~TFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string File(const std::string& name) const { return (fs::path(path) / name).string(); }
-    std::string path;
-};
-
-TFolder& Folder()
+bench::TBenchFolder& Folder()
 {
-    static TFolder folder;
+    static bench::TBenchFolder folder("wyx-bench-long-text");
     return folder;
 }
 

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "../tests/files/SystemFixture.h"
+#include "BenchFolder.h"
 #include "OffscreenApp.h"
 #include "SummaryMain.h"
 #include "files/MStrSaveHandler.h"
@@ -85,24 +86,6 @@ private:
     double cpu_;
 };
 
-// A folder of this run alone, with the preferences of the programs in it, removed at the end.
-struct TFolder {
-    TFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "wyx-bench-windows-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path = pattern;
-        ::setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-    }
-    ~TFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string File(const std::string& name) const { return (fs::path(path) / name).string(); }
-    std::string path;
-};
-
 // Every modem but the first linked to its parent in a binary tree below the master.
 void TreeLinks(TMNetwork& net)
 {
@@ -116,7 +99,7 @@ void TreeLinks(TMNetwork& net)
 }
 
 struct TFiles {
-    TFolder folder;
+    bench::TBenchFolder folder{"wyx-bench-windows"};
     std::string plain;   // the XML text as it is
     std::string packed;  // the same text packed
     size_t size = 0;

@@ -8,6 +8,7 @@
 
 #include "files/XMLUtility.h"
 #include "foundation/DebugLog.h"
+#include "foundation/TextHelpers.h"
 #include "foundation/WellKnownIds.h"
 #include "foundation/XMLFile.h"
 #include "model/MTrigger.h"
@@ -435,13 +436,9 @@ void TMMonitor::KeepUnwrittenLines()
         endStatus_ = kEndLinesLost;
     }
     endText_ = text;
-    for (size_t at = 0; !text.empty();) {
-        const size_t end = text.find('\n', at);
-        LogMessage(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
+    if (!text.empty())
+        for (const std::string& line : CutAtEverySeparator(text, '\n'))
+            LogMessage(line);
 }
 
 std::string TMMonitor::LogOutageText() const

@@ -172,23 +172,23 @@ int HexDigitValue(char c)
     return -1;
 }
 
-std::string UserConfigHome()
+namespace {
+
+// The folder the XDG variable names, else its default below the home folder.
+std::string XdgFolder(const char* variable, const std::string& belowHome)
 {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    if (const char* xdg = std::getenv(variable); xdg && *xdg)
         return xdg;
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.config";
-    return ".config";
+        return std::string(home) + "/" + belowHome;
+    return belowHome;
 }
 
-std::string UserDataHome()
-{
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share";
-    return ".local/share";
-}
+}  // namespace
+
+std::string UserConfigHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+
+std::string UserDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::string UpperCase(std::string_view s)
 {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +23,7 @@
 #include <functional>
 
 #include "../filter/TestSupport.h"
+#include "QtEventSupport.h"
 #include "Screenshots.h"
 #include "WheelSupport.h"
 #include "filter/WYXFilterFile.h"
@@ -36,6 +36,7 @@
 
 using namespace wyx;
 using wyx::test::TempFolder;
+using wyx::test::WaitUntil;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -69,19 +70,6 @@ std::vector<std::string> Names(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Processes the window's events until the condition holds; false after the time-out.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class FilterEditor : public ::testing::Test {

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -23,6 +22,7 @@
 
 #include "ModemTimeouts.h"
 #include "MonitorSystem.h"
+#include "QtEventSupport.h"
 #include "Screenshots.h"
 #include "WheelSupport.h"
 #include "SimNetwork.h"
@@ -55,18 +55,6 @@ QApplication& App()
     static char* argv[] = {name, nullptr};
     static QApplication* app = qApp ? qobject_cast<QApplication*>(qApp) : new QApplication(argc, argv);
     return *app;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 template <typename T>

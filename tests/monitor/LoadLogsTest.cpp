@@ -10,13 +10,13 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "MonitorSystem.h"
+#include "QtEventSupport.h"
 #include "Screenshots.h"
 #include "foundation/WellKnownIds.h"
 #include "model/MLogEntry.h"
@@ -42,22 +42,6 @@ QApplication& App()
     static char* argv[] = {name, nullptr};
     static QApplication* app = qApp ? qobject_cast<QApplication*>(qApp) : new QApplication(argc, argv);
     return *app;
-}
-
-// Once the next modal dialog is up (polled by a timer of the event loop it runs), does act on it.
-void WhenModal(std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
 }
 
 TEST(MonitorLoadLogs, AnotherSystemsLogShowsItsProblemsInABoxThatFitsTheScreenAndScrolls)
@@ -120,17 +104,17 @@ TEST(MonitorLoadLogs, AnotherSystemsLogShowsItsProblemsInABoxThatFitsTheScreenAn
     std::string shown;
     int scroll = -1;
     bool ended = false;
-    WhenModal([&](QWidget* box) {
-        frame = box->frameGeometry();
-        screen = box->screen()->availableGeometry();
-        if (auto* view = box->findChild<QPlainTextEdit*>("MessageText")) {
+    WhenModal([&](QWidget& box) {
+        frame = box.frameGeometry();
+        screen = box.screen()->availableGeometry();
+        if (auto* view = box.findChild<QPlainTextEdit*>("MessageText")) {
             shown = view->toPlainText().toStdString();
             scroll = view->verticalScrollBar()->maximum();
         }
-        Screenshot(box, "monitor_load_logs_problems");
-        auto* button = box->findChild<QAbstractButton*>("ButtonOK");
+        Screenshot(&box, "monitor_load_logs_problems");
+        auto* button = box.findChild<QAbstractButton*>("ButtonOK");
         if (!button) {
-            box->close();
+            box.close();
             return;
         }
         ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTabWidget>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "LogOutage.h"
 #include "ModemTimeouts.h"
 #include "MonitorSystem.h"
+#include "QtEventSupport.h"
 #include "Screenshots.h"
 #include "SimNetwork.h"
 #include "SimServer.h"
@@ -35,6 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgramDir = WYX_PROGRAM_DIR;
+// The outage runs through several poll cycles and retries of the log writer.
+constexpr int kWaitMs = 60000;
 
 QApplication& App()
 {
@@ -43,18 +45,6 @@ QApplication& App()
     static char* argv[] = {name, nullptr};
     static QApplication* app = qApp ? qobject_cast<QApplication*>(qApp) : new QApplication(argc, argv);
     return *app;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Records every box as the scripted dialogs do, and whether the main window was still shown.
@@ -145,12 +135,12 @@ TEST_F(MonitorLogOutage, TheNoticeShowsWhileLinesAreHeldAndGoesWhenTheyAreWritte
     ASSERT_NE(notice, nullptr);
     auto* pages = form_->findChild<QTabWidget*>("PageControl1");
     ASSERT_EQ(pages->currentIndex(), 0) << "the window opens on the link map";
-    ASSERT_TRUE(WaitUntil([&] { return LogFileLines(MainLog()).size() >= 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return LogFileLines(MainLog()).size() >= 6; }, kWaitMs));
     EXPECT_FALSE(notice->isVisible()) << "nothing is held";
 
     TLogFolderOutage outage(temp_ / "logs");
     ASSERT_TRUE(outage.Started());
-    ASSERT_TRUE(WaitUntil([&] { return notice->isVisible() && HeldLines() >= 12; }));
+    ASSERT_TRUE(WaitUntil([&] { return notice->isVisible() && HeldLines() >= 12; }, kWaitMs));
     // The notice as the last step left it: the log, since when, how many lines.
     const std::vector<TMHeldLog> held = form_->Monitor().LogFiles.HeldLogs();
     ASSERT_EQ(held.size(), 1u);
@@ -169,7 +159,7 @@ TEST_F(MonitorLogOutage, TheNoticeShowsWhileLinesAreHeldAndGoesWhenTheyAreWritte
 
     // The folder comes back: the held lines are written and the notice goes.
     outage.End();
-    ASSERT_TRUE(WaitUntil([&] { return !notice->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !notice->isVisible(); }, kWaitMs));
     EXPECT_EQ(HeldLines(), 0u);
     EXPECT_TRUE(notice->text().isEmpty());
     form_->Shutdown();
@@ -198,10 +188,10 @@ TEST_F(MonitorLogOutage, EndingTheWindowDuringAnOutageKeepsEveryLineInANamedFile
         TBoxWitness boxes;
         StartMonitoring();
         boxes.window = form_.get();
-        ASSERT_TRUE(WaitUntil([&] { return LogFileLines(MainLog()).size() >= 6; }));
+        ASSERT_TRUE(WaitUntil([&] { return LogFileLines(MainLog()).size() >= 6; }, kWaitMs));
         TLogFolderOutage outage(temp_ / "logs");
         ASSERT_TRUE(outage.Started());
-        ASSERT_TRUE(WaitUntil([&] { return HeldLines() >= 12; }));
+        ASSERT_TRUE(WaitUntil([&] { return HeldLines() >= 12; }, kWaitMs));
 
         ::testing::internal::CaptureStderr();
         route.end(*form_);

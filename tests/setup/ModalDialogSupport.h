@@ -9,27 +9,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
-namespace wyx::test {
+#include "QtEventSupport.h"
 
-// Once a modal window of the type is up, act runs on it (once).
-template <typename Dialog>
-void WhenModal(std::function<void(Dialog&)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dialog);
-    });
-    timer->start();
-}
+namespace wyx::test {
 
 // Answers the next file dialog with the name (a full path, or a name in the dialog's folder; a
 // file that does not exist yet is taken as named), after choosing the dialog's filter of that

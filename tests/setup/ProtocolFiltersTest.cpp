@@ -25,6 +25,7 @@
 #include "ModemTimeouts.h"
 #include "Screenshots.h"
 #include "SerialServerFixture.h"
+#include "SimOptions.h"
 #include "SimProcess.h"
 #include "filter/WYXFilterFile.h"
 #include "foundation/WYXIds.h"
@@ -217,20 +218,7 @@ protected:
         return value.GetValueBytes();
     }
     // The IDs the simulated modem received a SETVAL of, from its log.
-    std::set<std::string> SimReceivedSets() const
-    {
-        std::set<std::string> ids;
-        std::ifstream log(simLog_);
-        const std::string marker = " ID:";
-        for (std::string line; std::getline(log, line);) {
-            const size_t at = line.find(marker);
-            if (line.find("wyxsim: SETVAL ") != 0 || at == std::string::npos)
-                continue;
-            const size_t from = at + marker.size();
-            ids.insert(line.substr(from, line.find(' ', from) - from));
-        }
-        return ids;
-    }
+    std::set<std::string> SimReceivedSets() const { return sim::SetValIdsInLog(simLog_); }
     // The captions of the to-do list of North once a check run after this call has rebuilt it.
     std::vector<std::string> ToDo()
     {

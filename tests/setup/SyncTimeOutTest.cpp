@@ -23,6 +23,7 @@
 #include "ModemTimeouts.h"
 #include "Screenshots.h"
 #include "SerialServerFixture.h"
+#include "SimOptions.h"
 #include "SimProcess.h"
 #include "foundation/WYXIds.h"
 #include "foundation/WellKnownIds.h"
@@ -147,20 +148,7 @@ protected:
         return count;
     }
     // The IDs the simulated modem received a SETVAL of, from its log.
-    std::set<std::string> SimReceivedSets() const
-    {
-        std::set<std::string> ids;
-        std::ifstream log(simLog_);
-        const std::string marker = " ID:";
-        for (std::string line; std::getline(log, line);) {
-            const size_t at = line.find(marker);
-            if (line.find("wyxsim: SETVAL ") != 0 || at == std::string::npos)
-                continue;
-            const size_t from = at + marker.size();
-            ids.insert(line.substr(from, line.find(' ', from) - from));
-        }
-        return ids;
-    }
+    std::set<std::string> SimReceivedSets() const { return sim::SetValIdsInLog(simLog_); }
     std::string DisplayText(WyxId id) const { return modem_->GetProperty(id)->GetDisplayText(); }
     bool Pending(WyxId id) const { return modem_->GetProperty(id)->IsSyncNeeded(); }
     // Everything the progress window showed, in order, with plain line ends.

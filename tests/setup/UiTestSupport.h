@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include "QtEventSupport.h"
 
 namespace wyx::test {
 
@@ -53,19 +54,6 @@ inline QApplication& App()
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-// Processes the GUI thread's events until the condition holds; false after the time-out.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Every node caption, indented two blanks per level, in index order.

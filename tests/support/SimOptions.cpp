@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <set>
 
 #include "foundation/WYXIds.h"
@@ -428,6 +429,21 @@ std::string DescribeRequest(const TSimRequest& r)
                   r.reqId, r.dAddr, r.sAddr, r.ftype ? "WAIT" : "IMMEDIATE", WyxIdToString(r.id).c_str(),
                   r.value.size());
     return line;
+}
+
+std::set<std::string> SetValIdsInLog(const std::string& logFile)
+{
+    std::set<std::string> ids;
+    std::ifstream log(logFile);
+    const std::string marker = " ID:";
+    for (std::string line; std::getline(log, line);) {
+        const size_t at = line.find(marker);
+        if (line.find("wyxsim: SETVAL ") != 0 || at == std::string::npos)
+            continue;
+        const size_t from = at + marker.size();
+        ids.insert(line.substr(from, line.find(' ', from) - from));
+    }
+    return ids;
 }
 
 }  // namespace wyx::sim

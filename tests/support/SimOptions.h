@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the wyxsim program, applied to a simulated modem network.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,8 @@ bool ParseSimFaultRule(const std::string& text, TSimFaultRule& rule);
 
 // One line describing a request, for people watching the simulator.
 std::string DescribeRequest(const TSimRequest& request);
+
+// The IDs ("1.650") of the SETVALs named in the log of a --verbose wyxsim (its standard error).
+std::set<std::string> SetValIdsInLog(const std::string& logFile);
 
 }  // namespace wyx::sim

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,10 +16,12 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "QtEventSupport.h"
 #include "WheelSupport.h"
 #include "ui_common/WheelGuard.h"
 
 using namespace wyx;
+using wyx::test::WaitUntil;
 
 namespace {
 
@@ -32,18 +33,6 @@ QApplication& App()
     if (!qApp)
         new QApplication(argc, argv);
     return *qobject_cast<QApplication*>(qApp);
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // A page taller than its window: a focusable line edit on top, the control in the middle of a

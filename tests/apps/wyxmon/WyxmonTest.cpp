@@ -50,24 +50,6 @@ std::string Slurp(const fs::path& file)
     return s.str();
 }
 
-// Lines without their CR LF; a last line without CR LF is returned with a "!" in front.
-std::vector<std::string> FileLines(const fs::path& file)
-{
-    std::vector<std::string> lines;
-    const std::string text = Slurp(file);
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) {
-            lines.push_back("!" + text.substr(at));
-            break;
-        }
-        lines.push_back(text.substr(at, end - at));
-        at = end + 2;
-    }
-    return lines;
-}
-
 bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds timeout = 30s)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -218,7 +200,7 @@ TEST_F(Wyxmon, LogsAlarmsRunsActionsFollowsASilentModemAndEndsCleanlyOnSigterm)
     // program as one argument, and no shell ever ran it.
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(alarmLog) && fs::exists(recorded); }))
         << Slurp(mainLog);
-    std::vector<std::string> alarm = FileLines(alarmLog);
+    std::vector<std::string> alarm = LogFileLines(alarmLog);
     ASSERT_FALSE(alarm.empty());
     EXPECT_EQ(GetTextField(alarm[0], '\t', 1), "North");
     EXPECT_EQ(GetTextField(alarm[0], '\t', 2), "12");
@@ -240,7 +222,7 @@ TEST_F(Wyxmon, LogsAlarmsRunsActionsFollowsASilentModemAndEndsCleanlyOnSigterm)
     // The modem answers again: its recovery fires the trigger that waits for it.
     net_.Configure(12, sim::TSimModemConfig());
     ASSERT_TRUE(WaitUntil([&] {
-        for (const std::string& line : FileLines(triggerLog))
+        for (const std::string& line : LogFileLines(triggerLog))
             if (line.find("Back: ") != std::string::npos)
                 return true;
         return false;
@@ -249,7 +231,7 @@ TEST_F(Wyxmon, LogsAlarmsRunsActionsFollowsASilentModemAndEndsCleanlyOnSigterm)
     ASSERT_EQ(process_->Stop(SIGTERM, 20s), 0);
 
     // Every line whole, nine fields, the exact forms; every request followed by its answer.
-    const std::vector<std::string> lines = FileLines(mainLog);
+    const std::vector<std::string> lines = LogFileLines(mainLog);
     ASSERT_GT(lines.size(), 8u);
     const std::string getval = TWYXIdentifiers::CommandToText(kWyxCmdGetVal);
     const std::string valueText = TWYXIdentifiers::CommandToText(kWyxCmdValue);
